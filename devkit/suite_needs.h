@@ -40,6 +40,8 @@ inline const std::vector<TSuiteNeeds>& SuiteNeeds() {
       {"bigframes", {"__Lib_Math", "__Lib_MathHW", "__Lib_MathDouble"}, {}},
       {"mainframe", {"__Lib_Math", "__Lib_MathHW"}, {}},
       {"castoperands", {"__Lib_Math", "__Lib_MathHW"}, {}},
+      // 72 results of nine bytes: more than the RAM of the small devices.
+      {"openwrites", {}, {"ATmega328P", "ATmega2560"}},
   };
   return needs;
 }

@@ -410,6 +410,12 @@ class TCopyEmitter {
     if (end != nullptr) c.Machine->EmitCopy(c.ReservedRegisterWord(reservation), end);
   }
 
+  // R25:R24 := the last address of the data space: a string copy into an
+  // open string (whose room its caller gave) is cut nowhere.
+  void LoadNoStringEnd(TSymbol* reservation) {
+    c.Machine->EmitCopy(c.ReservedRegisterWord(reservation), c.NewIntLiteral(0xFFFF));
+  }
+
   // The byte X designates := value (width 0), X advancing; with `bounded`
   // only while X stands below the address in R25:R24 (LoadStringEnd); with
   // `marker` kStringTerminatorStore the byte is stored and X stays.
@@ -490,11 +496,15 @@ void TPascalCompilerAVR::EmitAssign(TSymbol* dest, TSymbol* source) {
     // size to compare: its text is copied up to its terminating zero and
     // cut at the destination's end, as a concatenation copies it.
     const bool openString = string && sSize == 0 && IsStringValue(dm);
-    if (dSize == 0 || (sSize == 0 && !openString)) return 0;
+    // An open string written: the caller gave the room, so the text and its
+    // terminating zero are copied whole, as a literal is stored into it.
+    const bool openTarget = string && dSize == 0 && IsStringValue(dm);
+    if ((dSize == 0 && !openTarget) || (sSize == 0 && !openString)) return 0;
     // A string copy takes the end of its destination in R25:R24 as a block
     // copy takes its length there.
     TSymbol* reservation = x.Reservation(false);
-    if (string) x.LoadStringEnd(reservation, d, dSize);
+    if (openTarget) x.LoadNoStringEnd(reservation);
+    else if (string) x.LoadStringEnd(reservation, d, dSize);
     x.LoadRampz(source);
     TSymbol* dAddress = x.Address(d);
     if (dAddress != nullptr) {
@@ -537,6 +547,7 @@ void TPascalCompilerAVR::EmitStringAppend(TSymbol* dest, TSymbol* left, TSymbol*
       TSymbol* measured = dest->ByRef && CallDepth == 0 && dest->BaseType != nullptr ? dest->BaseType : dest;
       const int32_t size = SizeOfType(measured, SettleLiteralType(measured));
       if (size > 0) x.LoadStringEnd(reservation, dest, size);
+      else if (dest->ByRef && IsStringValue(measured)) x.LoadNoStringEnd(reservation);
     }
     TSymbol* xAddress = nullptr;
     // X is a register of the reservation as well.

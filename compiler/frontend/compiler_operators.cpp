@@ -817,9 +817,17 @@ int32_t TPascalCompiler::ArithmeticResultType(TSymbol*& result, TSymbol*& left,
     // write over the temporary that the other one is filling.
     const bool enclosingTemporary =
         AppendCount == 0 && target != nullptr && target->FirstRecord == kConcatenationMarker;
+    // An open string (a by-reference string of no declared size) has the
+    // room its caller gave, which no temporary of this routine can know: two
+    // parts are joined in it directly when the second cannot be its text (a
+    // literal, a constant, a character). The first part may be the string
+    // itself: the second is then appended at the end of its text.
+    const TSymbol* measured = target != nullptr && target->ByRef && target->BaseType != nullptr ? target->BaseType : target;
+    const bool openTarget = measured != nullptr && target->ByRef && IsCharArray(measured) && measured->Size == 0;
+    const bool rightNoText = right->Kind == skLiteral || right->Kind == skConstant || !IsCharArray(right);
     if (AppendCount != 0 ||
-        (lastPart && (!target->ByRef || resultLocal) && !ConcatenationReadsItsTarget(target, right) &&
-         !enclosingTemporary)) {
+        (lastPart && (!target->ByRef || resultLocal || (openTarget && rightNoText)) &&
+         !ConcatenationReadsItsTarget(target, right) && !enclosingTemporary)) {
       result = target;
       if (result->FirstRecord == kConcatenationMarker) AppendConcatenationPart(result, right);
     } else {

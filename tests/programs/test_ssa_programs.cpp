@@ -7,6 +7,7 @@
 // recursion, swaps around a loop and a routine too large for SSA.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -341,6 +342,143 @@ TEST(SsaPrograms, RoutineTooLargeForSsaStillRuns) {
   }
   EXPECT_EQ(run.Ours.Value(0x100, 2), big3);
   EXPECT_EQ(run.Ours.Value(0x102, 2), ((big3 + 1) * 2 + big12) & 0xFFFF);
+}
+
+// Variable shifts of 8, 16 and 32 bits by every count from 0 to 31, the
+// count a register parameter, a local, a global and an expression, in a
+// routine whose locals stay live across each shift (with -SSA they fill the
+// registers, and the shift's own operands go to the frame and come back in
+// scratch registers). Values against host arithmetic.
+struct TShiftWidth {
+  int Bits;
+  const char* Unsigned;
+  const char* Signed;
+  uint32_t Mask;      // the xor pattern of the routine
+  uint32_t Value;     // v at count 0
+  int32_t SignedValue;  // sv at count 0
+  uint32_t At;        // offset of the four result arrays
+  uint32_t PressedAt;  // offset of the results of the shift inside an expression
+};
+
+// The elements of the short array w of the shift inside an expression.
+constexpr int kShiftElements[8] = {7, -3, 100, -128, 1, -114, 64, -1};
+
+constexpr TShiftWidth kShiftWidths[] = {
+    {32, "longword", "longint", 0x5A5A5A5A, 0x81234567, -2131697455, 0, 896},
+    {16, "word", "integer", 0x5A5A, 0x8123, -32527, 512, 1024},
+    {8, "byte", "short", 0x5A, 0x81, -113, 768, 1088},
+};
+
+std::string ShiftProgram() {
+  std::ostringstream s;
+  s << "program shifts\n\ndim cnt as byte[32]\ndim gc as byte\n";
+  for (const TShiftWidth& w : kShiftWidths) {
+    const int bytes = w.Bits / 8;
+    const char* names[] = {"l", "r", "s", "x"};
+    for (int k = 0; k < 4; ++k)
+      s << "dim o" << w.Bits << names[k] << " as " << (k == 2 ? w.Signed : w.Unsigned) << "[32] absolute @"
+        << w.At + static_cast<uint32_t>(k * 32 * bytes) << "@\n";
+  }
+  for (const TShiftWidth& w : kShiftWidths) {
+    const std::string n = std::to_string(w.Bits);
+    s << "\nsub procedure S" << n << "(dim v as " << w.Unsigned << ", dim sv as " << w.Signed
+      << ", dim c as byte, dim k as byte)\n";
+    for (const char* local : {"a", "b", "d", "e", "r"}) s << "  dim " << local << " as " << w.Unsigned << "\n";
+    s << "  dim n as byte\n  dim q as " << w.Signed << "\n"
+      << "  a = v + k\n  b = v xor " << w.Mask << "\n  d = v - k\n  e = v or k\n  n = cnt[k]\n"
+      << "  r = v << c\n  o" << n << "l[k] = r xor a\n"
+      << "  r = v >> n\n  o" << n << "r[k] = r xor b\n"
+      << "  q = sv >> gc\n  o" << n << "s[k] = q xor d\n"
+      << "  r = (a + b) << (c and 31)\n  o" << n << "x[k] = r xor e\nend sub\n";
+  }
+  // A shift inside a larger expression of a routine whose frame passes 64
+  // bytes: the value and the count come back from the frame, a 32-bit value
+  // into the scratch registers beside the code generator's own.
+  s << "\nstructure TR\n  dim f2 as integer\n  dim f3 as word\nend structure\n"
+       "dim g1 as byte\ndim gi as integer\ndim w as short[8]\ndim sa as byte[4]\ndim rg as TR\n"
+       "\nsub function Len1(dim x as byte) as byte\n  result = x + 1\nend sub\n";
+  for (const TShiftWidth& w : kShiftWidths) {
+    s << "dim o" << w.Bits << "t as " << w.Unsigned << "[32] absolute @" << w.PressedAt << "@\n"
+      << "\nsub function T" << w.Bits << "(dim byref r as TR, dim p0 as longword, dim k as byte) as " << w.Unsigned
+      << "\n  dim big as byte[100]\n  big[40] = Len1(k) * g1\n"
+      << "  result = w[5] << ((sa[rg.f2 and 3] - r.f3) and 31) - (big[40] + p0 + (gi xor w[(p0 + lo(g1)) and 7]))\n"
+      << "end sub\n";
+  }
+  s << "\nmain:\n  g1 = 3\n  gi = 5\n";
+  for (int k = 0; k < 8; ++k) s << "  w[" << k << "] = " << kShiftElements[k] << "\n";
+  s << "  for gc = 0 to 31\n    cnt[gc] = gc\n  next gc\n  for gc = 0 to 31\n";
+  for (const TShiftWidth& w : kShiftWidths)
+    s << "    S" << w.Bits << "(" << w.Value << " + gc, " << w.SignedValue << " + gc, gc, gc)\n";
+  s << "    sa[0] = gc\n";
+  for (const TShiftWidth& w : kShiftWidths) s << "    o" << w.Bits << "t[gc] = T" << w.Bits << "(rg, gc * 3, gc)\n";
+  s << "  next gc\nend.\n";
+  return s.str();
+}
+
+TEST(SsaPrograms, VariableShiftsOfEveryWidthAndCountUnderRegisterPressure) {
+  const std::string text = ShiftProgram();
+  for (const char* device : {"ATmega328P", "ATmega2560"}) {
+    SCOPED_TRACE(device);
+    TRunPair run;
+    std::string why;
+    ASSERT_TRUE(BuildAndRun(Placed(text, device), "shifts", device, true, run, why)) << why;
+    const uint32_t base = RamStart(device) + 0x40;
+    for (const TShiftWidth& w : kShiftWidths) {
+      const int bytes = w.Bits / 8;
+      const uint64_t all = (uint64_t{1} << w.Bits) - 1;
+      auto fit = [&](uint64_t x) { return x & all; };
+      // Shifts by the count at the width itself: what leaves the width is gone.
+      auto shl = [&](uint64_t x, uint32_t c) { return c >= 64 ? 0 : fit(x << c); };
+      auto shr = [&](uint64_t x, uint32_t c) { return c >= 64 ? 0 : fit(x) >> c; };
+      auto sar = [&](int64_t x, uint32_t c) { return fit(static_cast<uint64_t>(x >> std::min<uint32_t>(c, 63))); };
+      for (uint32_t k = 0; k < 32; ++k) {
+        SCOPED_TRACE(std::to_string(w.Bits) + " bits, count " + std::to_string(k));
+        const uint64_t v = fit(w.Value + k);
+        // sv at its own width, sign-extended.
+        const uint64_t svBits = fit(static_cast<uint64_t>(static_cast<int64_t>(w.SignedValue) + k));
+        const int64_t sv = (svBits >> (w.Bits - 1)) ? static_cast<int64_t>(svBits) - static_cast<int64_t>(all) - 1
+                                                    : static_cast<int64_t>(svBits);
+        const uint64_t a = fit(v + k), b = v ^ w.Mask, d = fit(v - k), e = v | k;
+        const uint64_t expected[4] = {shl(v, k) ^ a, shr(v, k) ^ b, sar(sv, k) ^ d, shl(a + b, k) ^ e};
+        for (int j = 0; j < 4; ++j) {
+          const uint32_t at = base + w.At + static_cast<uint32_t>((j * 32 + static_cast<int>(k)) * bytes);
+          EXPECT_EQ(run.Ours.Value(at, bytes), expected[j]) << "result " << j;
+          EXPECT_EQ(run.Simavr.Value(at, bytes), expected[j]) << "simavr, result " << j;
+        }
+        // w[5] << k - (big[40] + p0 + (gi xor w[(p0 + 3) and 7])), with
+        // big[40] = (k + 1) * 3 as a byte and p0 = 3k; the low bits of the
+        // width are those of the 32-bit computation.
+        const uint32_t p0 = 3 * k;
+        const uint32_t big = ((k + 1) * 3) & 0xFF;
+        const uint32_t other = static_cast<uint32_t>(5 ^ kShiftElements[(p0 + 3) & 7]);
+        const uint64_t pressed = fit((static_cast<uint32_t>(kShiftElements[5]) << k) - (big + p0 + other));
+        const uint32_t at = base + w.PressedAt + k * static_cast<uint32_t>(bytes);
+        EXPECT_EQ(run.Ours.Value(at, bytes), pressed) << "inside an expression";
+        EXPECT_EQ(run.Simavr.Value(at, bytes), pressed) << "simavr, inside an expression";
+      }
+    }
+  }
+}
+
+// A function with a longword result shifting an element by a computed count
+// (the value and the count both brought back from the frame), called from
+// two statements of main: with -SSA it ends, as without it, with the same
+// data in both simulators.
+TEST(SsaPrograms, ShiftWhoseOperandsComeBackFromTheFrameEnds) {
+  const std::string source = ReadSource(fs::path(QB_SOURCE_DIR) / "tests/programs/ssa/shiftcount.qbas");
+  ASSERT_FALSE(source.empty());
+  for (const char* device : {"ATmega328P", "ATmega2560"}) {
+    SCOPED_TRACE(device);
+    TRunPair plain, ssa;
+    std::string why;
+    ASSERT_TRUE(BuildAndRun(source, "shiftcount", device, false, plain, why)) << why;
+    ASSERT_TRUE(BuildAndRun(source, "shiftcount", device, true, ssa, why)) << why;
+    // The copies of every global, absolute at 0x480 to 0x590.
+    for (uint32_t a = 0x480; a < 0x591; ++a) {
+      ASSERT_EQ(ssa.Ours.Byte(a), plain.Ours.Byte(a)) << "data 0x" << std::hex << a;
+      ASSERT_EQ(ssa.Simavr.Byte(a), plain.Ours.Byte(a)) << "simavr, data 0x" << std::hex << a;
+    }
+  }
 }
 
 }  // namespace

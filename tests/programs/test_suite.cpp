@@ -1439,6 +1439,43 @@ TExpectations OpenCopiesModel() {
   return e;
 }
 
+// Writes into an open string: twelve forms into six kinds of target, the
+// text 3, 7 or 8 characters long (the targets hold 8) by the target and the
+// form; each stored whole with its zero. gt (and the local copied from it)
+// holds the letters from "a" that make the text that long, kro one letter
+// fewer; ch is "C", chr(x) "X".
+TExpectations OpenWritesModel() {
+  auto letters = [](int count) { return std::string("abcdefghij").substr(0, static_cast<size_t>(count)); };
+  auto byCount = [](int count, const char* three, const char* seven, const char* eight) {
+    return std::string(count == 3 ? three : count == 7 ? seven : eight);
+  };
+  const int lens[3] = {3, 7, 8};
+  TExpectations e;
+  int n = 0;
+  for (int target = 0; target < 6; ++target)
+    for (int way = 0; way < 12; ++way, ++n) {
+      const int count = lens[(target + way) % 3];
+      std::string text;
+      switch (way) {
+        case 2: text = byCount(count, "RdO", "ReadOnl", "ReadOnly"); break;
+        case 4: text = letters(count - 1) + "!"; break;
+        case 5: text = letters(count - 2) + "CX"; break;
+        case 6: text = byCount(count, "ab", "abcdef", "abcdefg") + "C"; break;
+        case 8: text = letters(count - 1) + "x"; break;
+        case 9: text = byCount(count, "xyz", "xyzxyzx", "xyzxyzxy"); break;
+        case 11: text = letters(count - 1) + "x"; break;
+        default: text = letters(count); break;  // gt itself, through a copy, a call or a result
+      }
+      AddTextAt(e, "res", n * 9, text);
+    }
+  e.push_back(Is("n", uint8_t{72}));
+  AddTextAt(e, "sa", 18, "guard");
+  e.push_back({"rr+10", 1, 0x55});
+  e.push_back({"ra+21", 1, 0x66});
+  e.push_back({"rp+10", 1, 0x77});
+  return e;
+}
+
 // The strings of an array (string[5]: six bytes each) at computed indexes;
 // every copy is cut to five characters.
 TExpectations StrArraysModel() {
@@ -2074,6 +2111,7 @@ const TSuiteProgram kPrograms[] = {
     // open strings copied on their own.
     {"recmembers", RecMembersModel},
     {"opencopies", OpenCopiesModel},
+    {"openwrites", OpenWritesModel},
     // String copies called from far on a device without CALL.
     {"farstrcalls", FarStrCallsModel},
     {"heapfar", HeapFarModel, {}, nullptr, nullptr, false, {"___HeapRound", "___HeapAlloc"}},

@@ -33,10 +33,12 @@ BOUNDARY = {
 # results, and large frames (strgen.py), drawn from a stream of their own
 # after version 4's program; 6 adds integers, strings and records mixed in
 # the same statements (mixgen.py), drawn from a stream of its own after
-# version 5's program. A seed gives the same program for a given version:
+# version 5's program; 7 adds writes into by-reference string parameters,
+# open and of a fixed size (writegen.py), drawn from a stream of its own
+# after version 6's mixed part. A seed gives the same program for a given version:
 # the choices of a version are drawn only by that version and the later
 # ones.
-GEN_VERSION = 6
+GEN_VERSION = 7
 
 # Operations that leave their left operand's value unchanged: (operator,
 # right operand).
@@ -50,6 +52,7 @@ FLOAT_VALUES = [0.0, 1.0, -1.0, 0.5, 0.1, 3.0, 100.0, -2.5, 1.5e-3, 16777217.0, 
 
 class Gen:
     def __init__(self, seed, version=GEN_VERSION):
+        self.version = version
         self.r = random.Random(seed)
         self.prog = Program()
         self.n = 0

@@ -37,6 +37,7 @@ from model import Model
 from program import ARRAY_LEN, RECORD_LEN, Routine, Var
 import strgen
 from strgen import chars_of, is_string
+import writegen
 
 # String fields and strings of the part.
 FIELD_SIZES = [1, 2, 3, 4, 6, 9]
@@ -60,7 +61,8 @@ OPERATORS = ['+', '-', 'and', 'or', 'xor', '*', '+', '-']
 #   D  a string or record reached through a pointer
 #   U  a call through a routine pointer returning a record or a string
 #   V  a selector or bit view on a record field or an array element
-MIX_FAMILIES = ['M', 'O', 'E', 'D', 'U', 'V']
+#   W  a write into a by-reference string parameter (version 7)
+MIX_FAMILIES = ['M', 'O', 'E', 'D', 'U', 'V', 'W']
 
 
 class MixGen(strgen.PartGen):
@@ -625,16 +627,28 @@ def add_mixed(gen, prog, seed, attempt, fix_literals):
     and that fits the ATtiny85's RAM (drawn again, from streams of its own,
     while not); None after 40 draws. `fix_literals` is the generator's fit
     of bare literals to their targets."""
-    for draw in range(40):
-        p = copy.deepcopy(prog)
-        MixGen(random.Random('mix %d %d %d' % (seed, attempt, draw)), gen, p).build()
-        p = fix_literals(p)
+    def accept(p):
         if not fits_ram(p):
-            continue
+            return None
         try:
             return p, Model(p).results()
         except ModelError:
+            return None
+
+    for draw in range(40):
+        p = copy.deepcopy(prog)
+        m = MixGen(random.Random('mix %d %d %d' % (seed, attempt, draw)), gen, p)
+        m.build()
+        p = fix_literals(p)
+        got = accept(p)
+        if got is None:
             continue
+        if getattr(gen, 'version', 6) < 7:
+            return got
+        # Version 7: the write part beside the mixed part.
+        got = writegen.add_writes(m, got[0], seed, attempt, draw, fix_literals, accept)
+        if got is not None:
+            return got
     return None
 
 
@@ -677,6 +691,8 @@ def mix_families(prog):
             scan(y, inside_bin or k == 'bin')
 
     scan(prog.main, False)
+    if writegen.writes_into_references(prog):
+        found.add('W')
     for r in prog.routines:
         scan(r.body, False)
         if r.result is not None:

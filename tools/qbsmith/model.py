@@ -105,6 +105,11 @@ class Model:
                         self.globals[g.name + ('[%d]' % i if g.length else '') + '.' + fn] = Cell(ft)
             else:
                 self.globals[g.name] = [Cell(g.t) for _ in range(g.length)] if g.length else Cell(g.t)
+        # Read-only strings: their text in code space.
+        for name, t, text in getattr(prog, 'consts', []):
+            c = Cell(t)
+            set_text(c, text.encode('latin-1'))
+            self.globals[name] = c
         self.steps = 0
         self.record_globals = {g.name: g.t for g in prog.globals if g.t in prog.structs and not g.length}
         # p^ of a pointer to a record names that record.
@@ -124,7 +129,15 @@ class Model:
             if not isinstance(target, (Cell, Routine)):
                 raise ModelError('nil pointer')
             return target
-        return env[name] if name in env else self.globals[name]
+        if name in env:
+            return env[name]
+        if name not in self.globals and name.endswith(']') and '[' in name:
+            # An element of an array of strings given by reference.
+            base, i = name[:-1].split('[', 1)
+            cells = self.globals.get(base)
+            if isinstance(cells, list):
+                return cells[int(i)]
+        return self.globals[name]
 
     def ev(self, e, env, expected):
         """(value, type) of e compiled with `expected` as the target type."""
@@ -403,7 +416,12 @@ class Model:
         else:
             c = self.element(lv, env, cell=True)
         if is_string(c.t):
-            set_text(c, self.text(e, env))
+            text = self.text(e, env)
+            if lv[0] == 'var' and env.get('#open:' + lv[1]) and len(text) > string_chars(c.t):
+                # An open string has the room its caller gave: a longer text
+                # runs past it.
+                raise ModelError('a text longer than the open string\'s room')
+            set_text(c, text)
             return
         if c.t == 'char':
             c.v, _ = self.char_value(e, env)
@@ -515,9 +533,11 @@ class Model:
                 c = Cell('string[%d]' % len(a[1]))
                 set_text(c, self.text(a, env))
                 frame[pn] = c
-            elif is_string(pt):
+            elif is_string(pt) or (byref and is_open_string(pt)):
                 if byref:
                     frame[pn] = self.lookup(env, a[1])
+                    if is_open_string(pt):
+                        frame['#open:' + pn] = True
                 else:
                     c = Cell(pt)
                     set_text(c, self.text(a, env))

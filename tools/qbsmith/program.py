@@ -72,6 +72,7 @@ class Program:
         self.structs = {}   # name -> [(field, type)]
         self.fntypes = {}   # typedef name -> (param types, result type)
         self.typedefs = {}  # typedef name -> a string type ('string[n]'), for arrays of strings
+        self.consts = []    # [(name, string type, text)]: read-only strings
         self.globals = []   # [Var]; t may name a structure, '^T' a pointer
         self.routines = []  # [Routine]
         self.main = []      # statements
@@ -278,6 +279,8 @@ def render(prog):
         out.append('typedef %s as %s' % (tn, t))
         out.append('')
     shown = {t: tn for tn, t in getattr(prog, 'typedefs', {}).items()}
+    for name, t, text in getattr(prog, 'consts', []):
+        out.append('const %s as %s = "%s"' % (name, t, text))
     for g in prog.globals:
         t = shown.get(g.t, g.t) if g.length else g.t
         t = t + ('[%d]' % g.length if g.length else '')

@@ -34,7 +34,7 @@ to six parts, characters at indexes, string, char, record and scalar
 function results, record copies and frames past 64 bytes. The run's summary
 counts the programs that hold each text family.
 
-Generator version 6 (the default) adds to version 5's program a mixed part
+Generator version 6 (--gen-version 6) adds to version 5's program a mixed part
 (mixgen.py, from a random stream of its own): integers, strings and records
 in the same statements; members of record function results (called directly
 and through routine pointers) read beside calls, 32-bit library operations
@@ -42,6 +42,13 @@ and elements at computed indexes; arrays of records with strings; pointers
 to strings and records; routine pointers returning records and strings;
 selectors and bit views on fields and elements; open strings copied on
 their own. The summary counts the programs that hold each mixed family.
+
+Generator version 7 (the default) adds to version 6's program a write part
+(writegen.py, from a random stream of its own): routines that write into
+by-reference string parameters, open and of a fixed size (copies, concatenations,
+string function results, appends to themselves, literals, single characters),
+read them back, and are called with every kind of caller string; and a 32-bit
+shift by a computed count in a frame past 64 bytes. Family W counts them.
 
   qbsmith.py gen --seed N [--out DIR]          write DIR/p.qbas and DIR/expect.txt
   qbsmith.py run --seeds A-B [--jobs K] [--devices ...] [--levels ...] [--keep DIR] [--rotate]
@@ -60,7 +67,8 @@ The build tree is found from QB_BUILD (default build/release, else build/test).
 
 The modules beside this entry point: dialect (types and arithmetic), program
 (representation and rendering), model, generator, strgen (version 5's text
-part), mixgen (version 6's mixed part), runner, reducer and classifier.
+part), mixgen (version 6's mixed part), writegen (version 7's write part),
+runner, reducer and classifier.
 """
 import argparse
 import sys
@@ -81,7 +89,7 @@ def main():
     sub = ap.add_subparsers(dest='cmd', required=True)
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument('--gen-version', type=int, default=generator.GEN_VERSION,
-                        help='generator version (2: integer programs of the first tester; 3: floats and control flow; 4: references, pointers, selectors and bit views; 5: strings, chars, records as results, large frames; 6, the default: integers, strings and records mixed in the same statements)')
+                        help='generator version (2: integer programs of the first tester; 3: floats and control flow; 4: references, pointers, selectors and bit views; 5: strings, chars, records as results, large frames; 6: integers, strings and records mixed in the same statements; 7, the default: writes into by-reference string parameters)')
     g = sub.add_parser('gen', parents=[common])
     g.add_argument('--seed', type=int, required=True)
     g.add_argument('--out')

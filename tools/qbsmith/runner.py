@@ -78,6 +78,7 @@ FAMILY_NAMES = {
     'E': 'a string or record of an element at a computed index',
     'D': 'a string or record reached through a pointer',
     'U': 'a routine pointer returning a record or a string',
+    'W': 'a write into a by-reference string parameter, read back',
     'V': 'a selector or bit view on a field or an element',
 }
 

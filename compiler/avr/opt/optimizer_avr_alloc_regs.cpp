@@ -26,6 +26,8 @@ using namespace optsupport;
 namespace {
 
 constexpr int32_t kLastAllocatable = 26;
+// The register the code generator works in within one instruction.
+constexpr int32_t kCodeGeneratorScratch = 27;
 
 bool IsFrameClass(const TSymbol* s) {
   return s->StorageClass == scLocal || s->StorageClass == scAwaitingFrameSlot;
@@ -662,10 +664,14 @@ void ToptimizerAvr::SpillAtInstruction(int32_t position, TinstMIR& instr, TSymbo
   }
 
   // A scratch run among R16 to R31 that the instruction's temporaries do
-  // not occupy; Y (R28:R29) addresses the frame and is never taken.
+  // not occupy; Y (R28:R29) addresses the frame and is never taken, nor is
+  // R27, the code generator's own working register inside an instruction
+  // (the counter of a shift loop, a constant on its way to memory, the
+  // extension of a narrower operand), which no temporary may share.
   auto scratchRegisters = [] {
     std::bitset<256> set;
     for (int32_t r = 16; r <= 31; ++r) set.set(static_cast<size_t>(r));
+    set.reset(kCodeGeneratorScratch);
     set.reset(28);
     set.reset(29);
     return set;
@@ -714,6 +720,25 @@ void ToptimizerAvr::SpillAtInstruction(int32_t position, TinstMIR& instr, TSymbo
       r = instr.Src1->Address;
     else if (commutative && inPlace(instr.Src2, instr.Src1))
       r = instr.Src2->Address;
+  }
+  if (r < 0) {
+    // The upper registers all taken by the instruction's operands: a run
+    // among R2 to R13, where temporaries live as well, that no operand of
+    // the instruction occupies (whatever holds it there).
+    std::bitset<256> low;
+    for (int32_t k = 2; k <= 13; ++k) low.set(static_cast<size_t>(k));
+    auto occupyAny = [&low](const TSymbol* s) {
+      for (int steps = 0; s != nullptr && steps < 64; ++steps, s = s->Owner)
+        for (const TSymbol* p : {s, static_cast<const TSymbol*>(s->Referent)})
+          if (p != nullptr && p->Space == spRx && p->Address >= 0)
+            for (int32_t k = p->Address; k < p->Address + std::max(p->Size, 1) && k < 256; ++k)
+              low.reset(static_cast<size_t>(k));
+    };
+    occupyAny(instr.Dest);
+    occupyAny(instr.Src1);
+    occupyAny(instr.Src2);
+    for (int32_t first = 2; first + size - 1 <= 13 && r < 0; ++first)
+      if (RunIsFree(first, size, low)) r = first;
   }
   if (r < 0) {
     // A frame slot the instruction can address directly stays an operand
