@@ -732,12 +732,7 @@ void TIdeProject::TakeFileStamp() {
   FileSizeStamp = error ? -1 : int64_t(size);
 }
 
-bool TIdeProject::LoadFromFile(std::string_view name) {
-  FLastError.clear();
-  std::string file = OnDisk(platform::ExpandFileName(PortableName(name)));
-  // Missing: nothing to say. A FIFO, a device or a folder of the name is
-  // refused before it is read, naming it and what it is.
-  if (!FileExists(file) && platform::NonRegularFileKind(file).empty()) return false;
+bool TIdeProject::ReadProjectText(const std::string& file, TIniFile& ini) {
   std::string bytes;
   platform::TReadError why;
   if (!platform::ReadFileBytes(file, bytes, kCopyReadLimit, &why)) {
@@ -749,8 +744,18 @@ bool TIdeProject::LoadFromFile(std::string_view name) {
     FLastError = "Project file \"" + file + "\" is damaged (it is not a text file).";
     return false;
   }
-  TIniFile ini;
   ini.LoadFromText(bytes);
+  return true;
+}
+
+bool TIdeProject::LoadFromFile(std::string_view name) {
+  FLastError.clear();
+  std::string file = OnDisk(platform::ExpandFileName(PortableName(name)));
+  // Missing: nothing to say. A FIFO, a device or a folder of the name is
+  // refused before it is read, naming it and what it is.
+  if (!FileExists(file) && platform::NonRegularFileKind(file).empty()) return false;
+  TIniFile ini;
+  if (!ReadProjectText(file, ini)) return false;
 
   SetFileName(file);
   SetDevice(ini.ReadString("DEVICE", "Name", "Unknown"));
@@ -976,18 +981,8 @@ bool TIdeProject::WriteRenamedFile(std::string_view oldName, std::string_view ne
   FLastError.clear();
   if (FileName.empty() || (!FileExists(FileName) && platform::NonRegularFileKind(FileName).empty())) return true;
   const std::string file = OnDisk(FileName);
-  std::string bytes;
-  platform::TReadError why;
-  if (!platform::ReadFileBytes(file, bytes, kCopyReadLimit, &why)) {
-    FLastError = platform::ReadErrorText(why) + ".";
-    return false;
-  }
-  if (bytes.find('\0') != std::string::npos) {
-    FLastError = "Project file \"" + file + "\" is damaged (it is not a text file).";
-    return false;
-  }
   TIniFile ini;
-  ini.LoadFromText(bytes);
+  if (!ReadProjectText(file, ini)) return false;
   const std::string from = platform::NormalizePath(oldName);
   auto names = [&](const std::string& value) {
     return !platform::Trim(value).empty() && AnsiSameText(platform::NormalizePath(ExpandValue(value)), from);

@@ -21,6 +21,10 @@
 #include "compiler/model/symbol.h"
 #include "ide/projects/spell_checker.h"
 
+namespace qb::platform {
+class TIniFile;
+}
+
 namespace qb::ide {
 
 // The list a file goes to, by its extension.
@@ -203,6 +207,9 @@ class TIdeProject : public TProject {
   void SetLastError(std::string error) { FLastError = std::move(error); }
 
  private:
+  // The project file's text as INI keys; false with LastError set when it
+  // cannot be read or is no text.
+  bool ReadProjectText(const std::string& file, platform::TIniFile& ini);
   void Changed();
   // Sets the modified flag when the value changes.
   template <class T>
