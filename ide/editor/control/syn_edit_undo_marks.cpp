@@ -94,7 +94,9 @@ void TCustomSynEdit::MoveGroupBreak(TSynEditUndoListZR& from, TSynEditUndoListZR
 
 // Undoes (or redoes) the group at the end of a list: a bracket as a whole,
 // the items of one change number, and with eoGroupUndo the following items
-// of the same kind (never indent or unindent).
+// of the same kind (never indent or unindent). The mirror items go into one
+// block of the other list, which reports the change once at its end: a step
+// of fifty thousand items costs about what its edit cost.
 void TCustomSynEdit::RunItems(TSynEditUndoListZR& from, bool redoing) {
   TSynEditUndoListZR& to = redoing ? undoList_ : redoList_;
   const TSynEditUndoItem* item = from.PeekItem();
@@ -103,6 +105,15 @@ void TCustomSynEdit::RunItems(TSynEditUndoListZR& from, bool redoing) {
   int number = item->ChangeNumber;
   int saved = to.BlockChangeNumber();
   to.SetBlockChangeNumber(number);
+  to.BeginBlock();
+  struct TEndBlock {
+    TSynEditUndoListZR& list;
+    int saved;
+    ~TEndBlock() {
+      list.EndBlock();
+      list.SetBlockChangeNumber(saved);
+    }
+  } endBlock{to, saved};
   auto one = [&] {
     auto taken = from.PopItem();
     ApplyItem(*taken, redoing);
@@ -124,7 +135,6 @@ void TCustomSynEdit::RunItems(TSynEditUndoListZR& from, bool redoing) {
       one();
     }
   }
-  to.SetBlockChangeNumber(saved);
 }
 
 void TCustomSynEdit::Undo() {
@@ -143,9 +153,12 @@ void TCustomSynEdit::Redo() {
   if (GetReadOnly()) return;
   MoveGroupBreak(redoList_, undoList_);
   if (!redoList_.CanUndo()) return;
+  // Painting waits for the whole group, as for an undo.
+  LockPainting();
   RunItems(redoList_, true);
   MoveGroupBreak(redoList_, undoList_);
   UpdateModifiedFromUndo();
+  UnlockPainting();
 }
 
 // One item: the regions holding its lines are opened and the lines turned
