@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLocale>
+#include <QStatusBar>
 #include <QTime>
 #include <QTreeView>
 
@@ -231,7 +232,13 @@ void TfrmMain::CreateInsight() {
   Bind("actFindDeclaration", [this] {
     if (TfrmEditor* page = GetActiveEditor()) {
       if (GetActiveProject()) ShowCodeView();
-      FindDeclaration(page->GetWordAtCaret());
+      const std::string word = page->GetWordAtCaret();
+      const editor::TBufferCoord caret = page->SrcEditor ? page->SrcEditor->GetCaretXY() : editor::TBufferCoord{};
+      // Nothing found and nothing opened: the status bar says so for a
+      // moment, so that the key does not seem to do nothing.
+      if (!FindDeclaration(word) && GetActiveEditor() == page && page->SrcEditor &&
+          page->SrcEditor->GetCaretXY() == caret && !word.empty())
+        statusBar()->showMessage("No declaration of '" + platform::AnsiToQString(word) + "' was found.", 5000);
     }
   });
   Bind("actAddVariableDeclaration", [this] { AddVariableDeclaration(); });

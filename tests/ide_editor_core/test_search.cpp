@@ -397,12 +397,18 @@ TEST(EditorSearch, ReplaceAllOfManyHitsUndoesAndRedoesAsOneStep) {
     // The caret moves and the page is saved: group breaks, no steps.
     Press(f.ed, VK_DOWN);
     f.ed.SetModified(false);
+    // A step of thousands of items says it takes a moment, before and after.
+    std::vector<bool> busy;
+    f.ed.OnLongStep = [&busy](bool on) { busy.push_back(on); };
     f.ed.Undo();
     EXPECT_EQ(f.ed.GetText(), typed);
     EXPECT_TRUE(f.ed.Modified());
     f.ed.Redo();
     EXPECT_EQ(f.ed.GetText(), after);
     EXPECT_FALSE(f.ed.Modified()) << "the saved text again";
+    const std::vector<bool> expectedBusy =
+        c.hits >= 1000 ? std::vector<bool>{true, false, true, false} : std::vector<bool>{};
+    EXPECT_EQ(busy, expectedBusy);
     f.ed.Undo();
     EXPECT_EQ(f.ed.GetText(), typed);
     // The typing before it is still there to undo.

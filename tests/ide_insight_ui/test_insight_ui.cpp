@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTest>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "ide/common/dialogs.h"
 #include "ide/common/launcher.h"
@@ -57,7 +59,8 @@ class InsightUiTest : public ::testing::Test {
   // The main window with a project "p" whose main unit holds the lines;
   // extra files lie beside it. The main page is open and parsed.
   TfrmEditor* Start(const std::vector<std::string>& lines,
-                    const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+                    const std::vector<std::pair<std::string, std::string>>& extra = {},
+                    const std::function<void()>& beforeProject = {}) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
     test::WriteAll(FRoot / "p" / "p.qbas", text);
@@ -76,6 +79,7 @@ class InsightUiTest : public ::testing::Test {
     FMain->resize(1200, 800);
     FMain->show();
     QApplication::processEvents();
+    if (beforeProject) beforeProject();
     EXPECT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "p" / "p.qbpav").string())), 0);
     FMain->OpenFile(QString::fromStdString((FRoot / "p" / "p.qbas").string()));
     TfrmEditor* page = FMain->GetActiveEditor();
@@ -295,16 +299,19 @@ TEST_F(InsightUiTest, TheProjectsLibrarySymbolsReachAssistantAndFindDeclaration)
 // Code insight reads the project that owns the page, active or not: on a
 // page of a project that is not active the assistant offers that project's
 // library routines and Find Declaration opens its module; on a file of no
-// project neither offers nor opens the active project's.
+// project (opened while none was open) neither offers nor opens the active
+// project's.
 TEST_F(InsightUiTest, CodeInsightReadsThePagesOwnProject) {
   auto helpers = [](const std::string& unit, const std::string& routine) {
     return "module " + unit + "\r\nsub function " + routine + "(dim x as byte) as byte\r\nimplements\r\n" +
            "sub function " + routine + "(dim x as byte) as byte\r\n  result = x + x\r\nend sub\r\nend.\r\n";
   };
   // Two projects, each with a built module of its own.
-  TfrmEditor* page = Start({"program p", "include phelpers", "main:", "  PORTB = ptwice(3)", "end."},
-                           {{"phelpers.qbas", helpers("phelpers", "ptwice")}});
-  ASSERT_NE(page, nullptr);
+  const std::vector<std::string> pLines = {"program p", "include phelpers", "main:", "  PORTB = ptwice(3)", "end."};
+  std::string pText;
+  for (const auto& l : pLines) pText += l + "\r\n";
+  test::WriteAll(FRoot / "p" / "p.qbas", pText);
+  test::WriteAll(FRoot / "p" / "phelpers.qbas", helpers("phelpers", "ptwice"));
   test::WriteAll(FRoot / "q" / "q.qbas", "program q\r\ninclude qhelpers\r\nmain:\r\n  PORTB = qtwice(3)\r\nend.\r\n");
   test::WriteAll(FRoot / "q" / "qhelpers.qbas", helpers("qhelpers", "qtwice"));
   // A module of q that does not include the helpers: only the project's
@@ -319,12 +326,17 @@ TEST_F(InsightUiTest, CodeInsightReadsThePagesOwnProject) {
                                         folder.string() + "/", (folder / (std::string(name) + ".qbas")).string()});
     ASSERT_TRUE(fs::exists(folder / (std::string(name) + "helpers.qcl"))) << run.Output;
   }
+  const QString loose = QString::fromStdString((FRoot / "loose" / "loose.qbas").string());
+  TfrmEditor* page = Start(pLines, {{"phelpers.qbas", helpers("phelpers", "ptwice")}},
+                           [&] { ASSERT_EQ(FMain->OpenFile(loose), 0); });
+  ASSERT_NE(page, nullptr);
   TIdeProject* p = FMain->GetActiveProject();
   ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "q" / "q.qbpav").string()), false, true, false, true,
                                true),
             0);
   TIdeProject* q = FMain->GetActiveProject();
   ASSERT_NE(q, p);
+  ASSERT_EQ(FMain->OpenFile(QString::fromStdString((FRoot / "q" / "qother.qbas").string())), 0);
   for (auto [project, name] : {std::pair{p, "p"}, std::pair{q, "q"}}) {
     project->AddFile((FRoot / name / (std::string(name) + "helpers.qbas")).string(), false, 0, 0);
     project->RebuildDictionary();
@@ -347,7 +359,7 @@ TEST_F(InsightUiTest, CodeInsightReadsThePagesOwnProject) {
   auto* popup = FMain->CompletionPopup();
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    ASSERT_EQ(FMain->OpenFile(QString::fromStdString(r.file.string())), 0);
+    FMain->ActivateEditor(QString::fromStdString(r.file.string()), false);
     TfrmEditor* own = FMain->GetActiveEditor();
     ASSERT_NE(own, nullptr);
     ASSERT_EQ(fs::path(own->FileName), r.file);
@@ -377,6 +389,7 @@ TEST_F(InsightUiTest, CodeInsightReadsThePagesOwnProject) {
       EXPECT_NE(Line(now, now->SrcEditor->CaretY()).find("sub function qtwice"), std::string::npos);
     } else {
       EXPECT_EQ(now, own) << now->FileName;
+      EXPECT_EQ(FMain->statusBar()->currentMessage(), "No declaration of 'ptwice' was found.");
     }
     own->SrcEditor->SetModified(false);
   }

@@ -89,7 +89,9 @@ TEST(Printing, APdfFileIsOfferedAndNothingPrintedIsSaid) {
     auto* printers = dialog.findChild<QComboBox*>("printers");
     ASSERT_NE(printers, nullptr);
     EXPECT_GE(printers->findText("Print to File (PDF)"), 0);
-    if (noPrinter) EXPECT_EQ(printers->currentText(), "Print to File (PDF)");
+    if (noPrinter) {
+      EXPECT_EQ(printers->currentText(), "Print to File (PDF)");
+    }
     dialog.hide();
   }
   struct Case {

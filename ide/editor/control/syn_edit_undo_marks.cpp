@@ -106,14 +106,23 @@ void TCustomSynEdit::RunItems(TSynEditUndoListZR& from, bool redoing) {
   int saved = to.BlockChangeNumber();
   to.SetBlockChangeNumber(number);
   to.BeginBlock();
+  // A step of many items (a Replace All of thousands) takes a moment.
+  constexpr int kLongStep = 2000;
+  int run = 0;
+  for (int i = from.ItemCount() - 1; i >= 0 && run < kLongStep && from.Item(i).ChangeNumber == number; --i) ++run;
+  const bool long_ = run >= kLongStep && OnLongStep;
+  if (long_) OnLongStep(true);
   struct TEndBlock {
+    TCustomSynEdit& ed;
     TSynEditUndoListZR& list;
     int saved;
+    bool busy;
     ~TEndBlock() {
       list.EndBlock();
       list.SetBlockChangeNumber(saved);
+      if (busy) ed.OnLongStep(false);
     }
-  } endBlock{to, saved};
+  } endBlock{*this, to, saved, long_};
   auto one = [&] {
     auto taken = from.PopItem();
     ApplyItem(*taken, redoing);
