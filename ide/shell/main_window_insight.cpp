@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLocale>
+#include <QStatusBar>
 #include <QTime>
 #include <QTreeView>
 
@@ -38,6 +39,12 @@ using editor::TfrmEditor;
 using namespace insight;
 
 namespace {
+
+// The project code insight reads for a page: the one that owns the page's
+// file, active or not; none for a file of no project.
+TIdeProject* InsightProjectOf(const TfrmMain& main, const TfrmEditor* page) {
+  return page ? main.ProjectOfFile(page->FileName) : nullptr;
+}
 
 bool IsAsmPage(const TfrmEditor* page) {
   std::string ext = platform::AnsiLowerCase(platform::ExtractFileExt(page->FileName));
@@ -103,7 +110,7 @@ void TfrmMain::CreateInsight() {
   FCompletion->OnExecute = [this] {
     std::vector<TCompletionItem> items;
     TfrmEditor* page = GetActiveEditor();
-    if (!CodeCompletionEnabled || !GetActiveProject() || !page || !page->SrcEditor) return items;
+    if (!CodeCompletionEnabled || !page || !page->SrcEditor || !InsightProjectOf(*this, page)) return items;
     if (page->IsWebLinkBeforeCaret() || page->IsImageLinkBeforeCaret() || page->IsActiveCommentBeforeCaret())
       return items;
     TInsightSources sources = InsightSources();
@@ -225,7 +232,13 @@ void TfrmMain::CreateInsight() {
   Bind("actFindDeclaration", [this] {
     if (TfrmEditor* page = GetActiveEditor()) {
       if (GetActiveProject()) ShowCodeView();
-      FindDeclaration(page->GetWordAtCaret());
+      const std::string word = page->GetWordAtCaret();
+      const editor::TBufferCoord caret = page->SrcEditor ? page->SrcEditor->GetCaretXY() : editor::TBufferCoord{};
+      // Nothing found and nothing opened: the status bar says so for a
+      // moment, so that the key does not seem to do nothing.
+      if (!FindDeclaration(word) && GetActiveEditor() == page && page->SrcEditor &&
+          page->SrcEditor->GetCaretXY() == caret && !word.empty())
+        statusBar()->showMessage("No declaration of '" + platform::AnsiToQString(word) + "' was found.", 5000);
     }
   });
   Bind("actAddVariableDeclaration", [this] { AddVariableDeclaration(); });
@@ -250,8 +263,11 @@ TInsightSources TfrmMain::InsightSources() const {
   TfrmEditor* page = GetActiveEditor();
   if (page && page->tvCodeExplorer) sources.Groups = ExplorerGroupsOf(page->tvCodeExplorer->model());
   if (page) sources.PageShortName = page->ShortName;
-  sources.HasProject = GetActiveProject() != nullptr;
-  if (const TIdeProject* project = GetActiveProject()) {
+  // The symbols of the project that owns the page: a page of a project
+  // that is not active reads its own project, a file of no project none.
+  const TIdeProject* project = InsightProjectOf(*this, page);
+  sources.HasProject = project != nullptr;
+  if (project) {
     const TIdeProject::TLibrarySymbols library = project->LibrarySymbols();
     sources.ProjectVars = &library.Vars;
     sources.ProjectRoutines = &library.Routines;
@@ -295,7 +311,7 @@ void TfrmMain::InsightSelectSource(const std::string& fileName, int32_t line, in
     // A library symbol names its unit without folder: the project's search
     // paths find it.
     std::string file = fileName, found = fileName;
-    if (TIdeProject* project = GetActiveProject();
+    if (TIdeProject* project = InsightProjectOf(*this, page);
         project && !platform::IsAbsolutePath(file) && project->FindInSearchPaths(found, false) && !found.empty())
       file = found;
     if (OpenFile(QPath(file)) != 0) return;
@@ -322,7 +338,7 @@ TSymbol* TfrmMain::FindDeclaration(const std::string& name) {
     InsightSelectSource(symbol->SourceFile, symbol->Line, symbol->Column);
     return symbol;
   }
-  TIdeProject* project = GetActiveProject();
+  TIdeProject* project = InsightProjectOf(*this, page);
   if (symbol) {
     pushHere();
     std::string unitFile = platform::ChangeFileExt(symbol->SourceFile.empty() ? symbol->Name : symbol->SourceFile,

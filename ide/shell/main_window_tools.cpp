@@ -262,7 +262,10 @@ void TfrmMain::ApplyToolActions() {
 // ---- printing and the Window List -------------------------------------------------
 
 TfrmPrintPreview* TfrmMain::PrintPreviewForm() {
-  if (!FPrintPreview) FPrintPreview = new TfrmPrintPreview(&FPrintStorage, this);
+  if (!FPrintPreview) {
+    FPrintPreview = new TfrmPrintPreview(&FPrintStorage, this);
+    FPrintPreview->Dialogs = FDialogs;
+  }
   return FPrintPreview;
 }
 

@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QGuiApplication>
@@ -23,6 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "ide/common/dialogs.h"
 #include "ide/editor/view/view_colors.h"
 #include "platform/ini.h"
 #include "platform/qt/qt_text.h"
@@ -268,6 +272,27 @@ TPrintOptions TfrmPrintPreview::Options() const {
 
 void TfrmPrintPreview::ApplyPageSetup() { PrintPreview->updatePreview(); }
 
+void TfrmPrintPreview::PreparePrintDialog(QPrintDialog& dialog) {
+  QPrinter& printer = *dialog.printer();
+  dialog.setMinMax(1, 500);
+  // Printing into a PDF file is always offered: a desktop without any
+  // printer is common, and then it is the choice made already.
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                    QAbstractPrintDialog::PrintSelection);
+  const QString base = QFileInfo(AdvEdit1->text()).completeBaseName();
+  if (!base.isEmpty()) printer.setDocName(base);
+  if (QPrinterInfo::availablePrinterNames().isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
+    printer.setOutputFormat(QPrinter::PdfFormat);
+}
+
+void TfrmPrintPreview::NothingPrinted(const QString& content, const QString& details) {
+  const QString instruction = QStringLiteral("Nothing was printed.");
+  if (Dialogs)
+    Dialogs->ShowError(instruction, content, details);
+  else
+    QMessageBox::warning(this, QStringLiteral("Print"), instruction + "\n" + content + "\n" + details);
+}
+
 void TfrmPrintPreview::PrintWithDialog() {
   QPrinter& printer = *FPrinter;
   bool go = false;
@@ -275,11 +300,18 @@ void TfrmPrintPreview::PrintWithDialog() {
     go = ExecPrintDialog(printer);
   } else {
     QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, 500);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection);
+    PreparePrintDialog(dialog);
     go = dialog.exec() == QDialog::Accepted;
   }
   if (!go) return;
+  const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+  if (toFile ? printer.outputFileName().isEmpty() : printer.printerName().isEmpty()) {
+    // Accepted with nothing to print on: no printer is installed and no
+    // file was named.
+    NothingPrinted(QStringLiteral("No printer and no PDF file were chosen."),
+                   QStringLiteral("Choose a printer, or \"Print to File (PDF)\" and a file name, in the print dialog."));
+    return;
+  }
   FAbort = false;
   FPrinting = true;
   int first = 0, last = 0;
@@ -287,7 +319,7 @@ void TfrmPrintPreview::PrintWithDialog() {
     first = printer.fromPage();
     last = printer.toPage();
   }
-  PrintSourceTo(printer, FSource, Options(), first, last, [this](int page, int total) {
+  const int pages = PrintSourceTo(printer, FSource, Options(), first, last, [this](int page, int total) {
     // Esc pressed meanwhile ends the job at the next page.
     QCoreApplication::processEvents();
     if (FAbort) return false;
@@ -296,6 +328,14 @@ void TfrmPrintPreview::PrintWithDialog() {
   });
   StatusBar1->clearMessage();
   FPrinting = false;
+  if (pages == 0) {
+    // The printer or the file could not be opened.
+    if (toFile)
+      NothingPrinted("The file \"" + printer.outputFileName() + "\" could not be written.",
+                     QStringLiteral("Choose a folder you may write to."));
+    else
+      NothingPrinted("The printer \"" + printer.printerName() + "\" could not be started.", {});
+  }
   // The preview paints on the same printer object again.
   ApplyPageSetup();
 }

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QDockWidget;
 class QLineEdit;
+class QPrintDialog;
 class QPrintPreviewWidget;
 class QPrinter;
 class QPushButton;
@@ -25,6 +26,8 @@ class TIniFile;
 }
 
 namespace qb::ide {
+
+class IDialogs;
 
 // What a printout shows.
 struct TPrintSource {
@@ -58,11 +61,18 @@ class TfrmPrintPreview : public QDialog {
   void SetHeaders(const QString& left, const QString& right);
   TPrintOptions Options() const;
   void ApplyPageSetup();
-  // Runs the print dialog (or its stand-in) and prints.
+  // Runs the print dialog (or its stand-in) and prints; when nothing could
+  // be printed (no printer chosen, the printer or the file could not be
+  // opened) it says so.
   void PrintWithDialog();
   // The print dialog: true when the user chose to print; the printer then
   // holds the range.
   std::function<bool(QPrinter&)> ExecPrintDialog;
+  // The print dialog's options: page range, selection and printing into a
+  // PDF file, the file chosen already when no printer is installed.
+  void PreparePrintDialog(QPrintDialog& dialog);
+  // Where "Nothing was printed." is said; a message box without it.
+  IDialogs* Dialogs = nullptr;
 
   void ZoomIn();
   void ZoomOut();
@@ -84,6 +94,7 @@ class TfrmPrintPreview : public QDialog {
 
  private:
   void StoreChecks();
+  void NothingPrinted(const QString& content, const QString& details);
   platform::TIniFile* FStorage;
   TPrintSource FSource;
   QPrinter* FPrinter;

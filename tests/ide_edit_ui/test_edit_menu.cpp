@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcutEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +20,8 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <deque>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +33,7 @@
 #include "ide/shell/editor_state.h"
 #include "ide/shell/file_dialogs.h"
 #include "ide/shell/main_window.h"
+#include "devkit/files.h"
 #include "devkit/scratch.h"
 
 namespace qb::ide {
@@ -193,6 +199,220 @@ TEST_F(EditMenuTest, ReplaceYesToAllAtTheFirstPromptAndOneUndo) {
   Trigger("actReplace");
   EXPECT_EQ(summaries, 1);
   EXPECT_EQ(Text(p), "a = z\r\nb = z\r\nc = z + z\r\n");
+}
+
+// A code file of routines, ten lines each: the variable is declared once
+// as "declared" and used nine times as "used".
+std::string RoutinesText(int routines, const std::string& declared = "t", const std::string& used = "t") {
+  std::string text;
+  const std::string& v = used;
+  for (int i = 1; i <= routines; ++i) {
+    const std::string n = std::to_string(i);
+    text += "sub function F" + n + "(dim a as word) as word\r\n  dim " + declared + " as word\r\n  " + v +
+            " = a + " + n + "\r\n  " + v + " = " + v + " * 2\r\n  " + v + " = " + v + " xor $55\r\n  if " + v +
+            " > 100 then " + v + " = 100 end if\r\n  result = " + v + "\r\n  ' done with " + v +
+            "\r\nend sub\r\n\r\n";
+  }
+  return text;
+}
+
+// Replace All through the Replace dialog, "Yes to all" at the first prompt,
+// in a parsed code file: after a caret move and a save, Ctrl+Z gives the
+// text before back, Ctrl+Shift+Z the replaced text, each as one step.
+TEST_F(EditMenuTest, ReplaceAllOfThousandsUndoesAndRedoesAsOneStep) {
+  struct Case {
+    int routines;
+    const char* search;
+    const char* replacement;
+    bool wholeWord;
+    int hits;
+    const char* declared;
+    const char* used;
+  };
+  const Case cases[] = {
+      {100, "dim t as", "dim u as", false, 100, "u", "t"},
+      {5555, "dim t as", "dim u as", false, 5555, "u", "t"},
+      {5000, "t", "tmp", true, 50000, "tmp", "tmp"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hits);
+    const std::string before = RoutinesText(c.routines);
+    const QString name = File("big" + std::to_string(c.hits) + ".qbas", before);
+    TfrmEditor* p = Open(name);
+    ASSERT_NE(p, nullptr);
+    p->Timer1Timer();  // parsed: a fold region per routine
+    p->SrcEditor->SetCaretXY({1, 1});
+    Script.push_back([&c](QDialog& d) {
+      auto& s = dynamic_cast<editor::TfrmReplace&>(d);
+      s.cbSearchText->setEditText(c.search);
+      s.cbReplaceText->setEditText(c.replacement);
+      s.cbSearchFromCursor->setChecked(false);
+      s.cbSearchWholeWords->setChecked(c.wholeWord);
+      s.AdvGlowButton1Click();
+      return int(QDialog::Accepted);
+    });
+    QString summary;
+    Tools().frmReplaceDlg->Runner = [&](QDialog&) {
+      if (Tools().frmReplaceDlg->Mode() != editor::TfrmReplaceDlg::rmSummary) return 101;  // "Yes to &all"
+      summary = Tools().frmReplaceDlg->lblContent->text();
+      return 103;
+    };
+    Trigger("actReplace");
+    EXPECT_EQ(summary, QString("Found %1, replaced %1 instances.").arg(c.hits));
+    const std::string after = RoutinesText(c.routines, c.declared, c.used);
+    ASSERT_EQ(Text(p), after);
+    p->SrcEditor->setFocus();
+    QTest::keyClick(p->SrcEditor, Qt::Key_Down);
+    Trigger("actFileSave");
+    QTest::keyClick(p->SrcEditor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(p), before);
+    EXPECT_TRUE(p->SrcEditor->Modified());
+    QTest::keyClick(p->SrcEditor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Text(p), after);
+    EXPECT_FALSE(p->SrcEditor->Modified()) << "the saved text again";
+    EXPECT_EQ(test::ReadAll(name.toStdString()), after);
+    p->SrcEditor->SetModified(false);
+  }
+}
+
+// No to loading a newer version from disk keeps the page's text and
+// ignores that version: Ctrl+S then saves without asking again.
+TEST_F(EditMenuTest, SaveAfterNoToLoadingTheNewerVersionAsksNothing) {
+  Start();
+  const QString name = File("kept.qbas", "dim a as byte\r\n");
+  TfrmEditor* p = Open(name);
+  p->SrcEditor->SetCaretXY({1, 2});
+  QTest::keyClicks(p->SrcEditor, "' mine");
+  test::WriteAll(name.toStdString(), "' theirs, written elsewhere\r\n");
+  std::filesystem::last_write_time(name.toStdString(),
+                                   std::filesystem::last_write_time(name.toStdString()) + std::chrono::seconds(5));
+  Dialogs.Answer(idNo);
+  p->CheckExternalChange();
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_TRUE(Dialogs.Shown()[0].Content.endsWith("Do you want to load new content?"));
+  Trigger("actFileSave");
+  EXPECT_EQ(Dialogs.Shown().size(), 1u) << Dialogs.Shown().back().Content.toStdString();
+  EXPECT_EQ(test::ReadAll(name.toStdString()), "dim a as byte\r\n' mine");
+  EXPECT_FALSE(p->SrcEditor->Modified());
+  // A version written after that is asked about before a save writes over
+  // it, as ever.
+  QTest::keyClicks(p->SrcEditor, "!");
+  test::WriteAll(name.toStdString(), "' theirs again\r\n");
+  std::filesystem::last_write_time(name.toStdString(),
+                                   std::filesystem::last_write_time(name.toStdString()) + std::chrono::seconds(10));
+  // (The window's check of files may ask about loading it afterwards.)
+  Dialogs.Answer(idNo);
+  Dialogs.Answer(idNo);
+  Trigger("actFileSave");
+  ASSERT_GE(Dialogs.Shown().size(), 2u);
+  EXPECT_TRUE(Dialogs.Shown()[1].Content.contains("Do you want to save over it?"));
+  EXPECT_EQ(test::ReadAll(name.toStdString()), "' theirs again\r\n");
+}
+
+// Every command of the Edit, Project, Build, Run and Tools menus carries the
+// shortcut of its action table, no other command shares it, and the keys
+// that once did nothing reach their command from the editor.
+TEST_F(EditMenuTest, MenuShortcutsAreTheActionTables) {
+  const std::map<std::string, const char*> table = {
+      // Edit
+      {"actUndo", ""}, {"actRedo", "Ctrl+Shift+Z"}, {"actCut", ""}, {"actCopy", ""}, {"actPaste", ""},
+      {"actDelete", ""}, {"actSelectAll", ""}, {"actFind", "Ctrl+F"}, {"actFindNext", "F3"},
+      {"actFindPrevious", "Shift+F3"}, {"actReplace", "Ctrl+R"}, {"actFindInFiles", "Alt+F3"},
+      {"actGoto", "Ctrl+G"}, {"actAddVariableDeclaration", "Ctrl+Shift+V"}, {"actDoCommentCode", "Ctrl+Shift+."},
+      {"actDoUncommentCode", "Ctrl+Shift+,"}, {"actIncreaseIndent", "Ctrl+Shift+I"},
+      {"actDecreaseIndent", "Ctrl+Shift+U"}, {"actDoLowerCase", "Ctrl+Alt+L"}, {"actDoUpperCase", "Ctrl+Alt+U"},
+      {"actDoTitleCase", "Ctrl+Alt+T"},
+      // Project
+      {"actNewProject", "Ctrl+Shift+N"}, {"actOpenProject", "Ctrl+Shift+O"},
+      {"actOpenProjectGroup", "Ctrl+Shift+Alt+O"}, {"actSaveProject", "Ctrl+Shift+Alt+S"}, {"actSaveProjectAs", ""},
+      {"actCloseProject", "Ctrl+K"}, {"actCloseProjectGroup", "Ctrl+Shift+K"}, {"actFileNew", "Ctrl+N"},
+      {"actAddToProject", ""}, {"actRemoveFromProject", ""}, {"actRenameFileInProject", "F2"},
+      {"actEditSearchPath", "Ctrl+Shift+P"}, {"actEditProject", "Ctrl+Shift+E"}, {"actCleanProject", ""},
+      {"actImportPNRAProject", ""}, {"actExportProject", "Ctrl+Alt+E"}, {"actViewExamples", ""},
+      // Build
+      {"actBuild", "Ctrl+F9"}, {"actRebuildAllSources", "Alt+F9"}, {"actBuildAll", "Shift+F9"},
+      {"actStopBuildAll", "Ctrl+F12"}, {"actBuildProgram", "Ctrl+F11"}, {"actGenerateCode", "Ctrl+Alt+G"},
+      {"actGenerateCode4All", "Shift+Ctrl+Alt+G"}, {"actGenerateAndBuildAll", "Shift+Ctrl+Alt+B"},
+      // Run
+      {"actSimulator", ""}, {"actQuorICD", ""}, {"actStartDebugger", "F9"}, {"actStopDebugger", "Ctrl+F2"},
+      {"actPauseDebugger", "F6"}, {"actStepInto", "F7"}, {"actStepOver", "F8"}, {"actStepOut", "Ctrl+F8"},
+      {"actRunToCursor", "F4"}, {"actJumpToInterrupt", "Ctrl+Alt+J"}, {"actToggleBreakpoint", "F5"},
+      {"actClearBreakpoints", "Ctrl+Shift+F5"}, {"actDisAssembly", "Alt+D"},
+      // Tools
+      {"actProgram", "F11"}, {"actQuorProgOptions", "Ctrl+Alt+P"}, {"actARMPowerOptions", ""},
+      {"actPackageManager", ""}, {"actActiveCommentEditor", "Ctrl+Alt+C"}, {"actAsciiChart", ""},
+      {"actEEPROMEditor", ""}, {"actCodeToHtml", ""}, {"actFilterDesignerTool", ""}, {"actGLCDEditor", ""},
+      {"actHIDTerminal", ""}, {"actInterruptAssistant", "Ctrl+Alt+I"}, {"actLCDCustomChar", ""},
+      {"actBootloader", ""}, {"actSevenSegmentConverter", ""}, {"actUDPTerminal", ""},
+      {"actUsartTerminal", "Ctrl+T"}, {"actUSBHIDBootloader", ""}, {"actShowOptions", "Alt+F12"},
+      {"actFastLibBuild", "Alt+F2"}, {"actRecursiveBuild", "Alt+F5"}, {"actStopRecursiveBuild", "Alt+F6"},
+  };
+  TfrmMain& main = Start();
+  std::set<std::string> seen;
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      if (a->menu()) {
+        // The recent projects are no commands.
+        if (a->menu()->objectName() != "miRecentProjects") walk(a->menu());
+        continue;
+      }
+      const std::string name = a->objectName().toStdString();
+      // The external tools take their keys from the Options.
+      if (name.rfind("actTool", 0) == 0 && name != "actToolbar") continue;
+      SCOPED_TRACE(name + " \"" + a->text().toStdString() + "\" in " + menu->title().toStdString());
+      auto row = table.find(name);
+      ASSERT_NE(row, table.end());
+      EXPECT_EQ(a->shortcut(), QKeySequence(row->second)) << a->shortcut().toString().toStdString();
+      seen.insert(name);
+    }
+  };
+  for (QAction* top : main.menuBar()->actions())
+    if (QMenu* menu = top->menu(); menu && QStringList({"&Edit", "&Project", "Build", "Run", "Tools"}).contains(menu->title()))
+      walk(menu);
+  for (const auto& [name, key] : table) {
+    EXPECT_TRUE(seen.contains(name) || !main.Action(name.c_str())->isVisible()) << name << " is in no menu";
+    if (*key == 0) continue;
+    int holders = 0;
+    for (QAction* a : main.findChildren<QAction*>())
+      if (a->shortcuts().contains(QKeySequence(key))) ++holders;
+    EXPECT_EQ(holders, 1) << key << " is shared";
+  }
+
+  // The keys reach their commands from an editor page (the command is
+  // caught before it runs).
+  TfrmEditor* p = Open(File("keys.qbas", "dim a as byte\r\n"));
+  QApplication::setActiveWindow(&main);
+  p->SrcEditor->setFocus();
+  struct TCatch : QObject {
+    std::string Name;
+    bool Ambiguous = false;
+    std::vector<std::string>* Caught = nullptr;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() != QEvent::Shortcut) return false;
+      Ambiguous = static_cast<QShortcutEvent*>(e)->isAmbiguous();
+      Caught->push_back(Name);
+      return true;
+    }
+  };
+  std::vector<std::string> caught;
+  for (const char* name : {"actAddVariableDeclaration", "actActiveCommentEditor", "actFindInFiles"}) {
+    SCOPED_TRACE(name);
+    QAction* a = main.Action(name);
+    a->setEnabled(true);
+    TCatch filter;
+    filter.Name = name;
+    filter.Caught = &caught;
+    a->installEventFilter(&filter);
+    const QKeyCombination key = a->shortcut()[0];
+    caught.clear();
+    QTest::keyClick(p->SrcEditor, key.key(), key.keyboardModifiers());
+    a->removeEventFilter(&filter);
+    EXPECT_EQ(caught, std::vector<std::string>{name});
+    EXPECT_FALSE(filter.Ambiguous);
+  }
+  EXPECT_EQ(Text(p), "dim a as byte\r\n") << "a key typed into the page";
 }
 
 TEST_F(EditMenuTest, CheckBoxesSurviveARestartHistoriesDoNot) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "editor_fixture.h"
 #include "platform/synhighlighter.h"
 
@@ -49,6 +51,35 @@ TEST(EditorLineList, StatesAndLongestLine) {
   lines.SetTabWidth(16);
   EXPECT_EQ(lines.ExpandedStringLength(1), 17);
   EXPECT_EQ(lines.LengthOfLongestLine(), 17);
+}
+
+// The longest line's length, kept up to date edit by edit, is always what
+// a walk over every line gives, whatever puts, inserts and deletes do.
+TEST(EditorLineList, LongestLineFollowsEveryEdit) {
+  TSynEditStringList lines;
+  lines.SetText("abc\r\nabcdef\r\nabcdef\r\n\t");
+  std::mt19937 random(164);
+  auto walk = [&] {
+    int longest = 0;
+    for (int i = 0; i < lines.Count(); ++i) longest = std::max(longest, lines.ExpandedStringLength(i));
+    return longest;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const int count = lines.Count();
+    const int at = count > 0 ? int(random() % unsigned(count)) : 0;
+    const std::string text(random() % 12, random() % 5 == 0 ? '\t' : 'x');
+    switch (random() % 5) {
+      case 0: lines.Put(at, text); break;
+      case 1: lines.Insert(at, text); break;
+      case 2: lines.InsertLines(at, int(random() % 3)); break;
+      case 3: lines.DeleteLines(at, int(random() % 3) + 1); break;
+      default: if (random() % 50 == 0) lines.Clear(); else lines.Delete(at); break;
+    }
+    // Asked now and then: between the questions the edits alone keep it.
+    if (step % 3 == 0 || step % 7 == 0) {
+      ASSERT_EQ(lines.LengthOfLongestLine(), walk()) << "step " << step;
+    }
+  }
 }
 
 // Counts unclosed "(" across lines: the range is the open depth.

@@ -110,6 +110,32 @@ TEST(EditorScript, TypingMovingSelectingIndentingAndUndo) {
   EXPECT_EQ(f.ed.GetText(), "  DIM COUNT AS BYTE\r\n    COUNT = 1\r\n");
 }
 
+// A column block grows from its anchor whichever key starts it: the rows
+// first (a block no column wide), the columns first, or upwards.
+TEST(EditorScript, ColumnBlocksKeepTheirAnchorWhicheverWayTheyStart) {
+  struct Case {
+    const char* name;
+    TBufferCoord caret;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"rows first", {2, 1}, "key Shift+Down\nkey Shift+Down\nkey Shift+Right\nkey Shift+Right\n"},
+      {"columns first", {2, 1}, "key Shift+Right\nkey Shift+Right\nkey Shift+Down\nkey Shift+Down\n"},
+      {"upwards, rows first", {2, 3}, "key Shift+Up\nkey Shift+Up\nkey Shift+Right\nkey Shift+Right\n"},
+      {"from the right end", {4, 1}, "key Shift+Down\nkey Shift+Down\nkey Shift+Left\nkey Shift+Left\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorFixture f;
+    f.ed.Lines().SetText("abcdef\r\nghijkl\r\nmnopqr");
+    f.ed.SetCaretXY(c.caret);
+    RunScript(f.ed, std::string("key Ctrl+Shift+C\n") + c.keys + "key Delete\n");
+    EXPECT_EQ(f.ed.GetText(), "adef\r\ngjkl\r\nmpqr");
+    f.ed.Undo();
+    EXPECT_EQ(f.ed.GetText(), "abcdef\r\nghijkl\r\nmnopqr");
+  }
+}
+
 }  // namespace
 }  // namespace test_script
 }  // namespace qb::ide::editor::testing

@@ -340,6 +340,113 @@ TEST(EditorSearch, EmptyMatchesOverAHundredThousandLinesEnd) {
   EXPECT_EQ(f.ed.SearchReplace("z*", "", ssoEntireScope), 1);
 }
 
+// A code file of routines, ten lines each: the variable is declared once
+// as "declared" and used nine times as "used".
+std::string RoutinesText(int routines, const std::string& declared = "t", const std::string& used = "t") {
+  std::string text;
+  const std::string& v = used;
+  for (int i = 1; i <= routines; ++i) {
+    const std::string n = std::to_string(i);
+    text += "sub function F" + n + "(dim a as word) as word\r\n"
+            "  dim " + declared + " as word\r\n"
+            "  " + v + " = a + " + n + "\r\n"
+            "  " + v + " = " + v + " * 2\r\n"
+            "  " + v + " = " + v + " xor $55\r\n"
+            "  if " + v + " > 100 then " + v + " = 100 end if\r\n"
+            "  result = " + v + "\r\n"
+            "  ' done with " + v + "\r\n"
+            "end sub\r\n"
+            "\r\n";
+  }
+  return text;
+}
+
+// A Replace All is one undo step whatever its count: a caret move or a save
+// after it (each adds a group break) leaves it whole, Undo restores the
+// text exactly and Redo the replaced text, both as one step.
+TEST(EditorSearch, ReplaceAllOfManyHitsUndoesAndRedoesAsOneStep) {
+  struct Case {
+    int routines;
+    const char* search;
+    const char* replacement;
+    TSynSearchOptions extra;
+    int hits;
+    const char* declared;  // the names the replaced text holds
+    const char* used;
+  };
+  const Case cases[] = {
+      {100, "dim t as", "dim u as", 0, 100, "u", "t"},
+      {5555, "dim t as", "dim u as", 0, 5555, "u", "t"},
+      {5000, "t", "tmp", ssoWholeWord, 50000, "tmp", "tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hits);
+    const std::string before = RoutinesText(c.routines);
+    SearchFixture f(before);
+    f.ed.SetOptions(f.ed.Options().With(eoGroupUndo));
+    // Earlier typing: a step older than the Replace All.
+    f.ed.SetCaretXY({1, 1});
+    Send(f.ed, ecChar, '#');
+    const std::string typed = f.ed.GetText();
+    int replaced = 0;
+    ASSERT_EQ(f.ed.SearchReplaceCounted(c.search, c.replacement, ssoReplaceAll | ssoEntireScope | c.extra, replaced),
+              c.hits);
+    ASSERT_EQ(replaced, c.hits);
+    const std::string after = f.ed.GetText();
+    ASSERT_EQ(after, "#" + RoutinesText(c.routines, c.declared, c.used));
+    // The caret moves and the page is saved: group breaks, no steps.
+    Press(f.ed, VK_DOWN);
+    f.ed.SetModified(false);
+    // A step of thousands of items says it takes a moment, before and after.
+    std::vector<bool> busy;
+    f.ed.OnLongStep = [&busy](bool on) { busy.push_back(on); };
+    f.ed.Undo();
+    EXPECT_EQ(f.ed.GetText(), typed);
+    EXPECT_TRUE(f.ed.Modified());
+    f.ed.Redo();
+    EXPECT_EQ(f.ed.GetText(), after);
+    EXPECT_FALSE(f.ed.Modified()) << "the saved text again";
+    const std::vector<bool> expectedBusy =
+        c.hits >= 1000 ? std::vector<bool>{true, false, true, false} : std::vector<bool>{};
+    EXPECT_EQ(busy, expectedBusy);
+    f.ed.Undo();
+    EXPECT_EQ(f.ed.GetText(), typed);
+    // The typing before it is still there to undo.
+    f.ed.Undo();
+    EXPECT_EQ(f.ed.GetText(), before);
+  }
+}
+
+// The limit counts steps, not items: it drops the oldest whole steps, and
+// the newest stays whatever its size.
+TEST(EditorSearch, TheUndoLimitDropsTheOldestWholeSteps) {
+  SearchFixture f(RoutinesText(30));
+  f.ed.SetMaxUndo(2);
+  std::vector<std::string> texts = {f.ed.GetText()};
+  for (const char* step : {"t>u", "u>v", "v>w"}) {
+    int replaced = 0;
+    f.ed.SearchReplaceCounted(std::string(1, step[0]), std::string(1, step[2]),
+                              ssoReplaceAll | ssoEntireScope | ssoWholeWord, replaced);
+    EXPECT_EQ(replaced, 300);
+    Press(f.ed, VK_DOWN);
+    texts.push_back(f.ed.GetText());
+  }
+  EXPECT_EQ(f.ed.UndoList().StepCount(), 2);
+  f.ed.Undo();
+  EXPECT_EQ(f.ed.GetText(), texts[2]);
+  f.ed.Undo();
+  EXPECT_EQ(f.ed.GetText(), texts[1]);
+  EXPECT_FALSE(f.ed.CanUndo());
+  // One step larger than the limit in items is kept whole.
+  f.ed.SetMaxUndo(1);
+  int replaced = 0;
+  f.ed.SearchReplaceCounted("u", "z", ssoReplaceAll | ssoEntireScope | ssoWholeWord, replaced);
+  Press(f.ed, VK_DOWN);
+  f.ed.SetModified(false);
+  f.ed.Undo();
+  EXPECT_EQ(f.ed.GetText(), texts[1]);
+}
+
 // ------------------------------------------------------------- properties
 
 TEST(EditorProperties, SelectionAsCharacterIndexes) {

@@ -11,8 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTest>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "ide/common/dialogs.h"
 #include "ide/common/launcher.h"
@@ -56,7 +59,8 @@ class InsightUiTest : public ::testing::Test {
   // The main window with a project "p" whose main unit holds the lines;
   // extra files lie beside it. The main page is open and parsed.
   TfrmEditor* Start(const std::vector<std::string>& lines,
-                    const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+                    const std::vector<std::pair<std::string, std::string>>& extra = {},
+                    const std::function<void()>& beforeProject = {}) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
     test::WriteAll(FRoot / "p" / "p.qbas", text);
@@ -75,6 +79,7 @@ class InsightUiTest : public ::testing::Test {
     FMain->resize(1200, 800);
     FMain->show();
     QApplication::processEvents();
+    if (beforeProject) beforeProject();
     EXPECT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "p" / "p.qbpav").string())), 0);
     FMain->OpenFile(QString::fromStdString((FRoot / "p" / "p.qbas").string()));
     TfrmEditor* page = FMain->GetActiveEditor();
@@ -289,6 +294,105 @@ TEST_F(InsightUiTest, TheProjectsLibrarySymbolsReachAssistantAndFindDeclaration)
   EXPECT_EQ(fs::path(unit->FileName).filename(), "helpers.qbas");
   EXPECT_EQ(unit->SrcEditor->CaretY(), twice->Line);
   EXPECT_NE(Line(unit, unit->SrcEditor->CaretY()).find("sub function twice"), std::string::npos);
+}
+
+// Code insight reads the project that owns the page, active or not: on a
+// page of a project that is not active the assistant offers that project's
+// library routines and Find Declaration opens its module; on a file of no
+// project (opened while none was open) neither offers nor opens the active
+// project's.
+TEST_F(InsightUiTest, CodeInsightReadsThePagesOwnProject) {
+  auto helpers = [](const std::string& unit, const std::string& routine) {
+    return "module " + unit + "\r\nsub function " + routine + "(dim x as byte) as byte\r\nimplements\r\n" +
+           "sub function " + routine + "(dim x as byte) as byte\r\n  result = x + x\r\nend sub\r\nend.\r\n";
+  };
+  // Two projects, each with a built module of its own.
+  const std::vector<std::string> pLines = {"program p", "include phelpers", "main:", "  PORTB = ptwice(3)", "end."};
+  std::string pText;
+  for (const auto& l : pLines) pText += l + "\r\n";
+  test::WriteAll(FRoot / "p" / "p.qbas", pText);
+  test::WriteAll(FRoot / "p" / "phelpers.qbas", helpers("phelpers", "ptwice"));
+  test::WriteAll(FRoot / "q" / "q.qbas", "program q\r\ninclude qhelpers\r\nmain:\r\n  PORTB = qtwice(3)\r\nend.\r\n");
+  test::WriteAll(FRoot / "q" / "qhelpers.qbas", helpers("qhelpers", "qtwice"));
+  // A module of q that does not include the helpers: only the project's
+  // library symbols know them there.
+  test::WriteAll(FRoot / "q" / "qother.qbas", "module qother\r\nimplements\r\nsub procedure go()\r\n  \r\nend sub\r\nend.\r\n");
+  test::WriteAll(FRoot / "q" / "q.qbpav", "[DEVICE]\r\nName=ATmega328P\r\nClock=8000000\r\n[FILES]\r\nCount=2\r\n"
+                                          "File0=q.qbas\r\nFile1=qother.qbas\r\n");
+  test::WriteAll(FRoot / "loose" / "loose.qbas", "program loose\r\nmain:\r\n  \r\nend.\r\n");
+  for (const char* name : {"p", "q"}) {
+    const fs::path folder = FRoot / name;
+    test::TToolRun run = test::RunTool({std::string(QB_COMPILER_DIR) + "/qbavr", "-PATmega328P", "-FO8", "-SP",
+                                        folder.string() + "/", (folder / (std::string(name) + ".qbas")).string()});
+    ASSERT_TRUE(fs::exists(folder / (std::string(name) + "helpers.qcl"))) << run.Output;
+  }
+  const QString loose = QString::fromStdString((FRoot / "loose" / "loose.qbas").string());
+  TfrmEditor* page = Start(pLines, {{"phelpers.qbas", helpers("phelpers", "ptwice")}},
+                           [&] { ASSERT_EQ(FMain->OpenFile(loose), 0); });
+  ASSERT_NE(page, nullptr);
+  TIdeProject* p = FMain->GetActiveProject();
+  ASSERT_EQ(FMain->OpenProject(QString::fromStdString((FRoot / "q" / "q.qbpav").string()), false, true, false, true,
+                               true),
+            0);
+  TIdeProject* q = FMain->GetActiveProject();
+  ASSERT_NE(q, p);
+  ASSERT_EQ(FMain->OpenFile(QString::fromStdString((FRoot / "q" / "qother.qbas").string())), 0);
+  for (auto [project, name] : {std::pair{p, "p"}, std::pair{q, "q"}}) {
+    project->AddFile((FRoot / name / (std::string(name) + "helpers.qbas")).string(), false, 0, 0);
+    project->RebuildDictionary();
+  }
+  FMain->FProjectManager->SetActiveProject(p);
+  ASSERT_EQ(FMain->GetActiveProject(), p);
+
+  struct Row {
+    const char* name;
+    fs::path file;
+    int line;             // an empty line to type on
+    const char* typed;    // a prefix of a library routine
+    const char* offered;  // what the assistant lists first; empty: nothing
+    const char* opened;   // the module Find Declaration opens; empty: none
+  };
+  const Row rows[] = {
+      {"a page of a project that is not active", FRoot / "q" / "qother.qbas", 4, "qtw", "qtwice", "qhelpers.qbas"},
+      {"a file of no project", FRoot / "loose" / "loose.qbas", 3, "ptw", "", ""},
+  };
+  auto* popup = FMain->CompletionPopup();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    FMain->ActivateEditor(QString::fromStdString(r.file.string()), false);
+    TfrmEditor* own = FMain->GetActiveEditor();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(fs::path(own->FileName), r.file);
+    ASSERT_EQ(FMain->GetActiveProject(), p) << "the active project stays";
+    Reparse(own);
+    own->SrcEditor->SetCaretXY({3, r.line});
+    Type(own, r.typed);
+    QTest::keyClick(own->SrcEditor, Qt::Key_Space, Qt::ControlModifier);
+    if (*r.offered) {
+      ASSERT_TRUE(popup->AssistantVisible());
+      ASSERT_FALSE(popup->ShownInserts().empty());
+      EXPECT_EQ(popup->ShownInserts().front(), r.offered);
+      QTest::keyClick(own->SrcEditor, Qt::Key_Escape);
+    } else {
+      EXPECT_FALSE(popup->AssistantVisible() && !popup->ShownInserts().empty() &&
+                   popup->ShownInserts().front() == "ptwice");
+      if (popup->AssistantVisible()) QTest::keyClick(own->SrcEditor, Qt::Key_Escape);
+    }
+    // Find Declaration on the whole name.
+    Type(own, std::string(*r.offered ? r.offered : "ptwice").substr(std::strlen(r.typed)).c_str());
+    own->SrcEditor->SetCaretXY({4, r.line});
+    FMain->Action("actFindDeclaration")->trigger();
+    TfrmEditor* now = FMain->GetActiveEditor();
+    ASSERT_NE(now, nullptr);
+    if (*r.opened) {
+      EXPECT_EQ(fs::path(now->FileName).filename(), r.opened);
+      EXPECT_NE(Line(now, now->SrcEditor->CaretY()).find("sub function qtwice"), std::string::npos);
+    } else {
+      EXPECT_EQ(now, own) << now->FileName;
+      EXPECT_EQ(FMain->statusBar()->currentMessage(), "No declaration of 'ptwice' was found.");
+    }
+    own->SrcEditor->SetModified(false);
+  }
 }
 
 // Ctrl+J lists the templates of "AutoComplete.ini" by the word before the

@@ -1022,28 +1022,23 @@ TEST_F(EditorPagesTest, FilesChangedOnDiskAreNoticedAndNeverSavedOverUnasked) {
   EXPECT_EQ(Dialogs.Shown()[2].Instruction, "File \"a.qbas\" has changed");
   EXPECT_EQ(ReadFile(FFiles / "a.qbas"), "module a\r\n' the other version\r\nend.");
   EXPECT_TRUE(page->IsModified());
-  // The timer asks to load it; No keeps the page's text and the timer asks
-  // no more, but the file on disk is still newer than the page: each save
-  // asks once more before it writes over it (No keeps it, Yes writes).
+  // The timer asks to load it; No keeps the page's text and ignores that
+  // version: neither the timer nor a save asks about it again, and the
+  // save writes the page's text.
   Dialogs.Answer(idNo);
   tick();
   ASSERT_EQ(shown(), 4u);
   EXPECT_EQ(Dialogs.Shown()[3].Kind, "ConfirmYesNo");
   tick();
   EXPECT_EQ(shown(), 4u);
-  Dialogs.Answer(idNo);
   Trigger("actFileSave");
-  ASSERT_EQ(shown(), 5u);
-  EXPECT_EQ(Dialogs.Shown()[4].Instruction, "File \"a.qbas\" has changed");
-  EXPECT_EQ(ReadFile(FFiles / "a.qbas"), "module a\r\n' the other version\r\nend.");
-  Dialogs.Answer(idYes);
-  Trigger("actFileSave");
-  ASSERT_EQ(shown(), 6u);
+  ASSERT_EQ(shown(), 4u);
   EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 9), "Xmodule a");
+  const size_t asked = shown();
   // Once written, the page's text is what the file holds: no question.
   Type(page, "Z");
   Trigger("actFileSave");
-  EXPECT_EQ(shown(), 6u);
+  EXPECT_EQ(shown(), asked);
   EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 10), "ZXmodule a");
 
   // "Ignore externally made changes": never asked, and saves write over.
@@ -1052,7 +1047,7 @@ TEST_F(EditorPagesTest, FilesChangedOnDiskAreNoticedAndNeverSavedOverUnasked) {
   tick();
   Type(page, "Y");
   Trigger("actFileSave");
-  EXPECT_EQ(shown(), 6u);
+  EXPECT_EQ(shown(), asked);
   EXPECT_EQ(ReadFile(FFiles / "a.qbas").substr(0, 11), "YZXmodule a");
   EXPECT_EQ(Dialogs.PendingAnswers(), 0u);
 }

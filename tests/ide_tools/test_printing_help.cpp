@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
+#include <QComboBox>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -67,6 +70,65 @@ TEST(Printing, HeaderAndFooterAppearOnlyWhenChecked) {
     EXPECT_EQ(text.contains(QRegularExpression("\\b1/1\\b")), header);
     EXPECT_EQ(text.contains("quorBasic Tavik for AVR by Orventa"), header);
   }
+}
+
+// The print dialog offers printing into a PDF file, chosen already when no
+// printer is installed; whatever could not be printed is said.
+TEST(Printing, APdfFileIsOfferedAndNothingPrintedIsSaid) {
+  const fs::path dir = test::ScratchFolder("print");
+  const bool noPrinter = QPrinterInfo::availablePrinterNames().isEmpty();
+  TScriptedDialogs dialogs;
+  TfrmPrintPreview preview(nullptr);
+  preview.Dialogs = &dialogs;
+  preview.SetSource({{"program blink", "end."}, nullptr});
+  preview.SetHeaders("blink.qbas", "16.12.2026 02:15:00");
+  {
+    QPrintDialog dialog(&preview.Printer(), &preview);
+    preview.PreparePrintDialog(dialog);
+    dialog.show();
+    auto* printers = dialog.findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    EXPECT_GE(printers->findText("Print to File (PDF)"), 0);
+    if (noPrinter) {
+      EXPECT_EQ(printers->currentText(), "Print to File (PDF)");
+    }
+    dialog.hide();
+  }
+  struct Case {
+    const char* name;
+    std::string file;  // the PDF the user names; empty: none
+    bool printed;
+    QString said;      // the message's content
+  };
+  const std::string missing = (dir / "no such folder" / "blink.pdf").string();
+  std::vector<Case> cases = {
+      {"a PDF file", (dir / "blink.pdf").string(), true, {}},
+      {"a PDF file in a missing folder", missing, false,
+       QString::fromStdString("The file \"" + missing + "\" could not be written.")},
+  };
+  // Without any printer, the dialog accepted with no file names nothing
+  // to print on.
+  if (noPrinter) cases.push_back({"no printer, no file", "", false, "No printer and no PDF file were chosen."});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.Clear();
+    preview.ExecPrintDialog = [&c](QPrinter& printer) {
+      printer.setOutputFileName(QString::fromStdString(c.file));
+      if (!c.file.empty()) printer.setOutputFormat(QPrinter::PdfFormat);
+      return true;
+    };
+    preview.PrintWithDialog();
+    if (c.printed) {
+      EXPECT_TRUE(dialogs.Shown().empty());
+      EXPECT_TRUE(PdfText(QString::fromStdString(c.file)).contains("program blink"));
+    } else {
+      ASSERT_EQ(dialogs.Shown().size(), 1u);
+      EXPECT_EQ(dialogs.Shown()[0].Kind, "ShowError");
+      EXPECT_EQ(dialogs.Shown()[0].Instruction, "Nothing was printed.");
+      EXPECT_EQ(dialogs.Shown()[0].Content, c.said);
+    }
+  }
+  EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST(Printing, LongSourcesGoOnSeveralNumberedPagesAndZoomStopsAt10) {

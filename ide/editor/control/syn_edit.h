@@ -489,6 +489,9 @@ class TCustomSynEdit {
       OnReplaceText;
   std::function<void(TCustomSynEdit&, TSynStatusChanges)> OnStatusChange;
   std::function<void(TCustomSynEdit&)> OnChange;
+  // Told before (true) and after (false) an undo or redo of a step long
+  // enough to take a moment; the window shows the wait.
+  std::function<void(bool busy)> OnLongStep;
   std::function<void(TCustomSynEdit&, TSynEditMark*& mark)> OnPlaceBookmark;
   std::function<void(TCustomSynEdit&, TSynEditMark*& mark)> OnClearBookmark;
 

@@ -347,7 +347,10 @@ bool TCustomSynEdit::ExecuteMove(TSynEditorCommand command, void* data) {
 void TCustomSynEdit::MoveCaretWithSelection(TBufferCoord before, TBufferCoord after, bool select) {
   if (Has(eoGroupUndo) && undoList_.CanUndo()) undoList_.AddGroupBreak();
   LockPainting();
-  TBufferCoord anchor = HasSelection() ? blockBegin_ : before;
+  // A column block that is no column wide yet (Shift+Down first) holds no
+  // text, but its anchor stays: the next moves extend it from there.
+  const bool block = HasSelection() || (selectionMode_ == smColumn && blockBegin_ != blockEnd_);
+  TBufferCoord anchor = block ? blockBegin_ : before;
   if (select) {
     MoveCaretXY(after);
     SetBlockBegin(anchor);

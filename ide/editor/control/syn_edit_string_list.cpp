@@ -36,8 +36,23 @@ void TSynEditStringList::Changing() {
 }
 
 void TSynEditStringList::Changed() {
-  longest_ = -1;
   if (updateCount_ == 0 && OnChange) OnChange();
+}
+
+// The longest line's length is kept up to date line by line: an edit costs
+// no walk over every line, only losing the last line of that length does.
+void TSynEditStringList::LineCame(int length) const {
+  if (longest_ < 0) return;
+  if (length > longest_) {
+    longest_ = length;
+    longestCount_ = 1;
+  } else if (length == longest_) {
+    ++longestCount_;
+  }
+}
+
+void TSynEditStringList::LineGone(int length) const {
+  if (longest_ >= 0 && length == longest_ && --longestCount_ <= 0) longest_ = -1;
 }
 
 void TSynEditStringList::BeginUpdate() {
@@ -55,8 +70,11 @@ void TSynEditStringList::Put(int index, std::string_view text) {
     return;
   }
   Changing();
+  const int before = ExpandedStringLength(index);
   lines_[index].text.assign(text);
   lines_[index].state = TSynLineState::lsModified;
+  LineCame(ExpandedStringLength(index));
+  LineGone(before);
   if (OnPutted) OnPutted(index, 1);
   Changed();
 }
@@ -68,6 +86,7 @@ void TSynEditStringList::Insert(int index, std::string_view text) {
   line.text.assign(text);
   line.state = TSynLineState::lsModified;
   lines_.insert(lines_.begin() + index, std::move(line));
+  LineCame(ExpandedStringLength(index));
   if (OnInserted) OnInserted(index, 1);
   Changed();
 }
@@ -79,6 +98,7 @@ void TSynEditStringList::InsertLines(int index, int count) {
   TLine line;
   line.state = TSynLineState::lsModified;
   lines_.insert(lines_.begin() + index, count, line);
+  for (int i = 0; i < count; ++i) LineCame(0);
   if (OnInserted) OnInserted(index, count);
   Changed();
 }
@@ -89,6 +109,7 @@ void TSynEditStringList::DeleteLines(int index, int count) {
   if (!Valid(index) || count <= 0) return;
   count = std::min(count, Count() - index);
   Changing();
+  for (int i = index; i < index + count; ++i) LineGone(ExpandedStringLength(i));
   lines_.erase(lines_.begin() + index, lines_.begin() + index + count);
   if (OnDeleted) OnDeleted(index, count);
   Changed();
@@ -98,6 +119,7 @@ void TSynEditStringList::Clear() {
   if (lines_.empty()) return;
   Changing();
   lines_.clear();
+  longest_ = -1;
   if (OnCleared) OnCleared();
   Changed();
 }
@@ -139,6 +161,7 @@ void TSynEditStringList::SetText(std::string_view text) {
     }
     Changing();
     lines_ = std::move(lines);
+    longest_ = -1;
     if (OnInserted) OnInserted(0, Count());
     Changed();
   }
@@ -200,7 +223,8 @@ int TSynEditStringList::ExpandedStringLength(int index) const {
 int TSynEditStringList::LengthOfLongestLine() const {
   if (longest_ < 0) {
     longest_ = 0;
-    for (int i = 0; i < Count(); ++i) longest_ = std::max(longest_, ExpandedStringLength(i));
+    longestCount_ = 0;
+    for (int i = 0; i < Count(); ++i) LineCame(ExpandedStringLength(i));
   }
   return longest_;
 }

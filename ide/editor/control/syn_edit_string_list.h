@@ -108,12 +108,15 @@ class TSynEditStringList {
   bool Valid(int index) const { return index >= 0 && index < Count(); }
   void Changing();
   void Changed();
+  void LineCame(int length) const;
+  void LineGone(int length) const;
 
   std::vector<TLine> lines_;
   int updateCount_ = 0;
   bool quietObjects_ = false;
   int tabWidth_ = 8;
   mutable int longest_ = -1;  // -1: to be measured again
+  mutable int longestCount_ = 0;  // the lines of that length
 };
 
 // The pieces of a text between its line ends (CR LF, CR or LF); a text

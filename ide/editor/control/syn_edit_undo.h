@@ -1,6 +1,8 @@
 // The undo list: items with kind, selection mode, start and end position,
 // text and change number; nested blocks share one change number; a lock
-// count suppresses recording; at most MaxUndo items are kept.
+// count suppresses recording. At most MaxUndo steps are kept: a step is the
+// run of items of one change number (one typed key, one Replace All of any
+// number of hits); the oldest whole steps go first, never the newest.
 #pragma once
 
 #include <deque>
@@ -53,6 +55,8 @@ class TSynEditUndoList {
 
   bool CanUndo() const { return !items_.empty(); }
   int ItemCount() const { return static_cast<int>(items_.size()); }
+  // The steps the list holds (group breaks are none).
+  int StepCount() const { return stepCount_; }
   const TSynEditUndoItem& Item(int index) const { return *items_[index]; }
   // The last item, or nil.
   const TSynEditUndoItem* PeekItem() const { return items_.empty() ? nullptr : items_.back().get(); }
@@ -75,6 +79,10 @@ class TSynEditUndoList {
   int TopChangeNumber() const;
   int NextChangeNumber();
   void EnsureMaxEntries();
+  // The change number of the nearest item that is no group break, looking
+  // from the end (back) or from the start; 0 for none.
+  int LastStepNumber() const;
+  void DropFront();
 
   std::deque<std::unique_ptr<TSynEditUndoItem>> items_;
   int blockCount_ = 0;
@@ -82,6 +90,7 @@ class TSynEditUndoList {
   int nextChangeNumber_ = 1;
   int lockCount_ = 0;
   int maxUndo_ = 1024;
+  int stepCount_ = 0;
   int unmodified_ = 0;
 };
 

@@ -94,7 +94,9 @@ void TCustomSynEdit::MoveGroupBreak(TSynEditUndoListZR& from, TSynEditUndoListZR
 
 // Undoes (or redoes) the group at the end of a list: a bracket as a whole,
 // the items of one change number, and with eoGroupUndo the following items
-// of the same kind (never indent or unindent).
+// of the same kind (never indent or unindent). The mirror items go into one
+// block of the other list, which reports the change once at its end: a step
+// of fifty thousand items costs about what its edit cost.
 void TCustomSynEdit::RunItems(TSynEditUndoListZR& from, bool redoing) {
   TSynEditUndoListZR& to = redoing ? undoList_ : redoList_;
   const TSynEditUndoItem* item = from.PeekItem();
@@ -103,6 +105,24 @@ void TCustomSynEdit::RunItems(TSynEditUndoListZR& from, bool redoing) {
   int number = item->ChangeNumber;
   int saved = to.BlockChangeNumber();
   to.SetBlockChangeNumber(number);
+  to.BeginBlock();
+  // A step of many items (a Replace All of thousands) takes a moment.
+  constexpr int kLongStep = 2000;
+  int run = 0;
+  for (int i = from.ItemCount() - 1; i >= 0 && run < kLongStep && from.Item(i).ChangeNumber == number; --i) ++run;
+  const bool long_ = run >= kLongStep && OnLongStep;
+  if (long_) OnLongStep(true);
+  struct TEndBlock {
+    TCustomSynEdit& ed;
+    TSynEditUndoListZR& list;
+    int saved;
+    bool busy;
+    ~TEndBlock() {
+      list.EndBlock();
+      list.SetBlockChangeNumber(saved);
+      if (busy) ed.OnLongStep(false);
+    }
+  } endBlock{*this, to, saved, long_};
   auto one = [&] {
     auto taken = from.PopItem();
     ApplyItem(*taken, redoing);
@@ -124,7 +144,6 @@ void TCustomSynEdit::RunItems(TSynEditUndoListZR& from, bool redoing) {
       one();
     }
   }
-  to.SetBlockChangeNumber(saved);
 }
 
 void TCustomSynEdit::Undo() {
@@ -143,9 +162,12 @@ void TCustomSynEdit::Redo() {
   if (GetReadOnly()) return;
   MoveGroupBreak(redoList_, undoList_);
   if (!redoList_.CanUndo()) return;
+  // Painting waits for the whole group, as for an undo.
+  LockPainting();
   RunItems(redoList_, true);
   MoveGroupBreak(redoList_, undoList_);
   UpdateModifiedFromUndo();
+  UnlockPainting();
 }
 
 // One item: the regions holding its lines are opened and the lines turned

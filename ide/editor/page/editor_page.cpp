@@ -469,7 +469,6 @@ bool TfrmEditor::LoadFromFile(const std::string& fileName) {
   }
   SetFileName(fileName);
   FileStamp = TakeFileStamp(fileName);
-  KeptOverNewerFile = false;
   if (!IsPicture) {
     Parsed = false;
     if (OnTextChanged) OnTextChanged(*SrcEditor);
@@ -500,7 +499,6 @@ bool TfrmEditor::SaveToFile(const std::string& fileName) {
   SrcEditor->SetModified(false);
   SrcEditor->Lines().MarkModifiedLinesAsSaved();
   FileStamp = TakeFileStamp(fileName);
-  KeptOverNewerFile = false;
   if (OnTextChanged) OnTextChanged(*SrcEditor);
   return false;
 }
@@ -526,7 +524,7 @@ void TfrmEditor::ReloadLines() {
 
 bool TfrmEditor::FileChangedOnDisk() const {
   const TFileStamp stamp = TakeFileStamp(FileName);
-  return stamp.ModifiedNs >= 0 && (!(stamp == FileStamp) || KeptOverNewerFile);
+  return stamp.ModifiedNs >= 0 && !(stamp == FileStamp);
 }
 
 void TfrmEditor::CheckExternalChange() {
@@ -547,8 +545,7 @@ void TfrmEditor::CheckExternalChange() {
     // The file is gone: said once. The page keeps its text and counts as
     // modified, so closing it asks and saving writes the file again.
     FileStamp = stamp;
-    KeptOverNewerFile = false;
-    if (!IsPicture && SrcEditor) SrcEditor->SetModified(true);
+      if (!IsPicture && SrcEditor) SrcEditor->SetModified(true);
     host_.Dialogs().ShowInfo("File \"" + shortName + "\" has been deleted",
                              "File \"" + fullName + "\" has been deleted or renamed outside the IDE.",
                              IsPicture ? QString()
@@ -564,10 +561,9 @@ void TfrmEditor::CheckExternalChange() {
         QStringLiteral("Choose \"Yes\" to load new file content. Existing content will be lost.\r\n"
                        "Choose \"No\" to keep current content and to ignore external changes."));
     if (answer != idYes) {
-      // Not asked again for this version; a save still asks before it
-      // writes over it.
+      // The page's text is kept and this version on disk ignored: neither
+      // the next check nor a save asks about it again.
       FileStamp = stamp;
-      KeptOverNewerFile = true;
       return;
     }
   }
@@ -578,7 +574,6 @@ void TfrmEditor::CheckExternalChange() {
     ReloadLines();
   }
   FileStamp = stamp;
-  KeptOverNewerFile = false;
   Parsed = false;
   Timer1Timer();
 }

@@ -116,10 +116,6 @@ class TfrmEditor : public QWidget {
   // page is read-only and never saved over it.
   bool NotText = false;
   TFileStamp FileStamp;
-  // The user kept the page's text over a newer version on disk ("No" to
-  // loading it): until the page is saved or loaded again, a save asks
-  // before it writes over that version.
-  bool KeptOverNewerFile = false;
   int ExternalChangeMode = 0;  // 0 prompt, 1 reload without prompt, 2 ignore
   bool Parsed = false;
   bool Parsing = false;
@@ -177,9 +173,8 @@ class TfrmEditor : public QWidget {
   // question unless the page has unsaved changes), a file that is gone is
   // reported once; mode 2 ignores both.
   void CheckExternalChange();
-  // True when the file exists with another stamp than FileStamp, or holds
-  // the newer version the user chose not to load: a save would write over a
-  // version the page does not show.
+  // True when the file exists with another stamp than FileStamp: a save
+  // would write over a version the page was never shown nor asked about.
   bool FileChangedOnDisk() const;
   bool EmptyRefresh() { return false; }
 

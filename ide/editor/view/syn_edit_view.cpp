@@ -159,6 +159,13 @@ TSynEdit::TSynEdit(QWidget* parent) : QAbstractScrollArea(parent), clipboard_(st
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setMouseTracking(true);
   viewport()->setCursor(Qt::IBeamCursor);
+  // The undo or redo of a long step shows the wait cursor meanwhile.
+  OnLongStep = [](bool busy) {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  };
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   resize(200, 150);
