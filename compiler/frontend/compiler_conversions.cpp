@@ -685,9 +685,15 @@ int32_t PartLength(TPascalCompiler& c, TSymbol* part) {
   return size > 0 ? size - 1 : -1;
 }
 
+// The room of a concatenation temporary whose parts and destination are
+// open strings (by-reference strings of no declared size), whose lengths no
+// routine can know: 255 characters and the terminating zero.
+constexpr int32_t kOpenJoinRoom = 256;
+
 // The room a concatenation temporary needs: the characters of its parts and
 // the terminating zero; with a part of unknown length all that the
-// destination (`destination` bytes, 0 when not known) can take.
+// destination (`destination` bytes, 0 when not known) can take, and with
+// neither known the room of an open join.
 int32_t PartsLength(TPascalCompiler& c, const TSymbolList& parts, int64_t destination) {
   int32_t length = 1;
   bool unknown = false;
@@ -697,6 +703,7 @@ int32_t PartsLength(TPascalCompiler& c, const TSymbolList& parts, int64_t destin
     else length += n;
   }
   if (unknown && destination > length) length = static_cast<int32_t>(destination);
+  if (unknown && destination <= 0 && length < kOpenJoinRoom) length = kOpenJoinRoom;
   return length;
 }
 }  // namespace

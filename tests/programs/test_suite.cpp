@@ -1439,11 +1439,13 @@ TExpectations OpenCopiesModel() {
   return e;
 }
 
-// Writes into an open string: twelve forms into six kinds of target, the
+// Writes into an open string: fifteen forms into six kinds of target, the
 // text 3, 7 or 8 characters long (the targets hold 8) by the target and the
 // form; each stored whole with its zero. gt (and the local copied from it)
 // holds the letters from "a" that make the text that long, kro one letter
-// fewer; ch is "C", chr(x) "X".
+// fewer; ch is "C", chr(x) "X", tail "Z". A join with the target itself
+// starts from its letters, one (two for the three-part join) fewer than the
+// text.
 TExpectations OpenWritesModel() {
   auto letters = [](int count) { return std::string("abcdefghij").substr(0, static_cast<size_t>(count)); };
   auto byCount = [](int count, const char* three, const char* seven, const char* eight) {
@@ -1453,7 +1455,7 @@ TExpectations OpenWritesModel() {
   TExpectations e;
   int n = 0;
   for (int target = 0; target < 6; ++target)
-    for (int way = 0; way < 12; ++way, ++n) {
+    for (int way = 0; way < 15; ++way, ++n) {
       const int count = lens[(target + way) % 3];
       std::string text;
       switch (way) {
@@ -1464,11 +1466,14 @@ TExpectations OpenWritesModel() {
         case 8: text = letters(count - 1) + "x"; break;
         case 9: text = byCount(count, "xyz", "xyzxyzx", "xyzxyzxy"); break;
         case 11: text = letters(count - 1) + "x"; break;
+        case 12: text = "a" + letters(count - 1); break;
+        case 13: text = "Z" + letters(count - 1); break;
+        case 14: text = letters(count - 2) + "xy"; break;
         default: text = letters(count); break;  // gt itself, through a copy, a call or a result
       }
       AddTextAt(e, "res", n * 9, text);
     }
-  e.push_back(Is("n", uint8_t{72}));
+  e.push_back(Is("n", uint8_t{90}));
   AddTextAt(e, "sa", 18, "guard");
   e.push_back({"rr+10", 1, 0x55});
   e.push_back({"ra+21", 1, 0x66});
